@@ -1,0 +1,91 @@
+#include "frontend/Options.h"
+
+#include "platform/EventLoop.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace frontend {
+
+std::optional<std::int64_t> parseLocalDateTime(const std::string& text) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  char separator = 0;
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &separator, &hour, &minute,
+                  &second, &consumed) != 7 ||
+      static_cast<std::size_t>(consumed) != text.size() || (separator != ' ' && separator != 'T')) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&fields);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * 1000;
+}
+
+Options parseOptions(int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--automation") {
+      options.automation = true;
+    } else if (argument == "--volume") {
+      if (i + 1 >= argc) {
+        options.error = "--volume needs a folder";
+        return options;
+      }
+      options.volume = argv[++i];
+    } else if (argument == "--clock") {
+      if (i + 1 >= argc || std::string(argv[i + 1]) != "manual") {
+        options.error = "--clock takes \"manual\", optionally followed by a date and time";
+        return options;
+      }
+      ++i;
+      options.manualClock = true;
+      // An optional start: "DATE TIME" as two words, or one word with a T.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        std::string start = argv[++i];
+        if (start.find('T') == std::string::npos && i + 1 < argc && argv[i + 1][0] != '-') {
+          start += " ";
+          start += argv[++i];
+        }
+        options.manualStartWallMs = parseLocalDateTime(start);
+        if (!options.manualStartWallMs) {
+          options.error = "cannot read the clock's start \"" + start + "\" (use 2004-02-06 10:00:00)";
+          return options;
+        }
+      }
+    } else {
+      // Mac programs get arguments of their own from the system (-psn_...);
+      // anything else is not for the platform and is left alone.
+      if (argument.rfind("--", 0) == 0) {
+        options.error = "unknown option " + argument;
+        return options;
+      }
+    }
+  }
+  return options;
+}
+
+void applyPlatformOptions(const Options& options) {
+  if (!options.volume.empty()) platform::setVolumeRoot(options.volume);
+  if (options.manualClock) {
+    platform::RealClock real;
+    platform::EventLoop::current().useManualClock(options.manualStartWallMs.value_or(real.wallMs()));
+  }
+}
+
+}  // namespace frontend
