@@ -48,7 +48,8 @@ class FolderItem {
   /// The null item.
   FolderItem() = default;
   /// A host path. A relative path is taken from the current folder; repeated
-  /// and trailing slashes and "." components are dropped.
+  /// and trailing slashes and "." components are dropped. ".." stays a
+  /// component: resolving it by text would be wrong past a symbolic link.
   explicit FolderItem(std::string_view hostPath);
 
   [[nodiscard]] bool isNull() const { return path_.empty(); }
