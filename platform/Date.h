@@ -48,8 +48,8 @@ class Date {
   void Second(int second);
 
   /// Seconds since 1970-01-01 00:00:00 UTC of these local fields, through the
-  /// local time zone. A local time skipped by a spring-forward change maps to
-  /// the instant the system's mktime gives it.
+  /// local time zone. A local time skipped by a spring-forward change has no
+  /// instant of its own; it maps to one beside the gap.
   [[nodiscard]] std::int64_t TotalSeconds() const;
   /// Sets the fields to the local time of that many seconds since the epoch.
   void TotalSeconds(std::int64_t seconds);
