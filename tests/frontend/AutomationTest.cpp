@@ -1,3 +1,4 @@
+#include "platform/testing/TempFolder.h"
 #include "tests/support/ProgramUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ using testsupport::ProgramUnderTest;
 
 class AutomationTest : public ::testing::Test {
  protected:
-  AutomationTest() : program_(CONTROLS_DEMO_PATH, {"--clock", "manual", "2004-02-06", "10:00:00"}) {}
+  AutomationTest()
+      : program_(CONTROLS_DEMO_PATH, {"--volume", volume_.path(), "--clock", "manual", "2004-02-06", "10:00:00"}) {}
 
   json ok(json request) {
     json answer = program_.request(std::move(request));
@@ -29,7 +31,8 @@ class AutomationTest : public ::testing::Test {
   }
   std::vector<std::string> journal() {
     std::vector<std::string> kinds;
-    for (const json& entry : ok({{"op", "journal"}})["entries"]) {
+    const json answer = ok({{"op", "journal"}});
+    for (const json& entry : answer["entries"]) {
       kinds.push_back(entry["kind"].get<std::string>() + ":" + entry["text"].get<std::string>());
     }
     return kinds;
@@ -41,6 +44,7 @@ class AutomationTest : public ::testing::Test {
     return extra;
   }
 
+  platform::testing::TempFolder volume_;
   ProgramUnderTest program_;
 };
 
@@ -110,6 +114,7 @@ TEST_F(AutomationTest, ActsAsAPersonOnEachKindOfControl) {
 }
 
 TEST_F(AutomationTest, RefusesWhatAPersonCouldNotDo) {
+  EXPECT_NE(refusal(act("stepper", "arrows", {{"direction", 5}})).find("string"), std::string::npos);
   EXPECT_NE(refusal(act("click", "inside")).find("not visible"), std::string::npos) << "on a tab not chosen";
   ok(act("tab", "tabs", {{"page", 1}}));
   EXPECT_NE(refusal(act("click", "hidden")).find("not visible"), std::string::npos);
@@ -119,7 +124,6 @@ TEST_F(AutomationTest, RefusesWhatAPersonCouldNotDo) {
   EXPECT_NE(refusal(act("click", "nothing")).find("no control"), std::string::npos);
   EXPECT_NE(refusal({{"op", "menu"}, {"item", "demoBeep"}}).find("disabled"), std::string::npos);
   EXPECT_NE(refusal({{"op", "fly"}}).find("unknown op"), std::string::npos);
-  EXPECT_NE(refusal(act("stepper", "arrows", {{"direction", 5}})).find("string"), std::string::npos);
 
   const json garbage = program_.rawRequest("{not json");
   EXPECT_FALSE(garbage.value("ok", true));
@@ -130,7 +134,8 @@ TEST_F(AutomationTest, RefusesWhatAPersonCouldNotDo) {
 
 TEST_F(AutomationTest, MenusShowTheirEnablingAndChooseItems) {
   auto demoBeepEnabled = [&] {
-    for (const json& menu : ok({{"op", "menus"}})["menus"]) {
+    const json answer = ok({{"op", "menus"}});
+    for (const json& menu : answer["menus"]) {
       for (const json& item : menu["items"]) {
         if (item["name"] == "demoBeep") return item["enabled"].get<bool>();
       }
@@ -178,7 +183,8 @@ TEST_F(AutomationTest, EndsWhenInputClosesOrThePersonQuits) {
 }
 
 TEST(AutomationProgram, EndsWhenStandardInputCloses) {
-  ProgramUnderTest program(CONTROLS_DEMO_PATH, {});
+  platform::testing::TempFolder volume;
+  ProgramUnderTest program(CONTROLS_DEMO_PATH, {"--volume", volume.path()});
   EXPECT_TRUE(program.request({{"op", "windows"}}).value("ok", false));
   EXPECT_EQ(program.finish(), 0);
 }

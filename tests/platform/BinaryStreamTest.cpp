@@ -1,6 +1,6 @@
 #include "platform/BinaryStream.h"
 
-#include "tests/platform/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

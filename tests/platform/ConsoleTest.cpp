@@ -3,7 +3,7 @@
 #include "platform/Journal.h"
 #include "platform/Timer.h"
 #include "platform/testing/ManualLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 
-#include "tests/platform/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

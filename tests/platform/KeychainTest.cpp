@@ -1,7 +1,7 @@
 #include "platform/Keychain.h"
 
 #include "platform/Journal.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
