@@ -5,6 +5,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Journal.h"
 #include "platform/Menu.h"
+#include "platform/Shell.h"
 #include "platform/Window.h"
 
 #include <nlohmann/json.hpp>
@@ -468,6 +469,22 @@ json opWaitText(const json& request) {
   return json::object();
 }
 
+json opWaitQuiet(const json& request) {
+  // Quiet: no session has produced output (or started or ended a process)
+  // for quietMs of real time, and nothing is waiting on the loop.
+  const int quietMs = intFieldOr(request, "quietMs", 300);
+  const int timeoutMs = intFieldOr(request, "timeoutMs", 10000);
+  platform::RealClock real;
+  EventLoop& loop = EventLoop::current();
+  const auto quiet = [&] {
+    return loop.msUntilNextWork() != 0 && real.monotonicMs() - platform::Shell::lastActivityMs() >= quietMs;
+  };
+  if (!loop.runUntil(quiet, timeoutMs)) {
+    throw RequestError("the shell sessions were not quiet within " + std::to_string(timeoutMs) + " ms");
+  }
+  return json{{"running", platform::Shell::runningCount()}};
+}
+
 json opPaint(const json& request) {
   findWindow(request).paint();
   return json::object();
@@ -498,6 +515,7 @@ json dispatch(const json& request) {
   if (op == "advance") return opAdvance(request);
   if (op == "setDate") return opSetDate(request);
   if (op == "waitText") return opWaitText(request);
+  if (op == "waitQuiet") return opWaitQuiet(request);
   if (op == "paint") return opPaint(request);
   throw RequestError("unknown op \"" + op + "\"");
 }

@@ -65,12 +65,12 @@ TEST_F(AutomationTest, ListsAndDumpsWindowsWithEveryControlInCreationOrder) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"tabs", "okButton", "tick", "red", "green", "colour", "name", "log",
                                              "status", "rows", "bar", "arrows", "busy", "line", "logo", "box",
-                                             "inside", "hidden", "disabled", "clock"}));
+                                             "inside", "hidden", "disabled", "clock", "runButton", "sh"}));
   EXPECT_EQ(kinds, (std::vector<std::string>{"tabPanel", "pushButton", "checkBox", "radioButton", "radioButton",
                                              "popupMenu", "textField", "textField", "staticText", "listBox",
                                              "progressBar", "upDownArrows", "busyIndicator", "separator",
                                              "canvas", "groupBox", "pushButton", "pushButton", "pushButton",
-                                             "timer"}));
+                                             "timer", "pushButton", "shell"}));
   const json& rows = dump["controls"][9];
   EXPECT_EQ(rows["rows"], (json{"first", "second"}));
   EXPECT_EQ(rows["rowPictures"], (json{"", "doneIcon"}));
@@ -175,6 +175,14 @@ TEST_F(AutomationTest, TheManualClockMovesOnlyWhenAdvanced) {
   EXPECT_FALSE(program_.request({{"op", "waitText"}, {"window", "demoWnd"}, {"control", "log"},
                                  {"contains", "never"}, {"timeoutMs", 50}})
                    .value("ok", true));
+}
+
+TEST_F(AutomationTest, RunsARealProcessAndWaitsUntilItsOutputIsIn) {
+  ok(act("click", "runButton"));
+  ok({{"op", "waitQuiet"}, {"quietMs", 200}, {"timeoutMs", 10000}});
+  ok({{"op", "waitText"}, {"window", "demoWnd"}, {"control", "log"}, {"contains", "[exit 0]"}});
+  EXPECT_EQ(ok(act("control", "log"))["control"]["text"], "log starts\rhello\r\nworld\r\n[exit 0]");
+  EXPECT_FALSE(ok(act("control", "sh"))["control"]["running"].get<bool>());
 }
 
 TEST_F(AutomationTest, EndsWhenInputClosesOrThePersonQuits) {

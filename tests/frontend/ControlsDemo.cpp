@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
+#include "platform/WindowShell.h"
 #include "platform/WindowTimer.h"
 
 #include <string>
@@ -58,6 +59,10 @@ class demoWnd : public Window {
     logo.MouseExit = [](int, int) { SetMouseCursor("arrow"); };
     clock.Action = [this] { log.AppendText("tick\r"); };
     tabs.Change = [this] { status.Text("tab " + std::to_string(tabs.Value())); };
+    runButton.placeOn(tabs, 0);
+    runButton.Action = [this] { sh.Execute("printf 'hello\\nworld\\n'"); };
+    sh.DataAvailable = [this] { log.AppendText(sh.ReadAll()); };
+    sh.Completed = [this] { log.AppendText("[exit " + std::to_string(sh.ErrorCode()) + "]"); };
   }
 
   void Open() override { WriteToConsole("demo window open"); }
@@ -88,6 +93,8 @@ class demoWnd : public Window {
   PushButton hidden{*this, "hidden", "Hidden"};
   PushButton disabled{*this, "disabled", "Disabled"};
   WindowTimer clock{*this, "clock", Timer::ModeMultiple, 1000};
+  PushButton runButton{*this, "runButton", "Run"};
+  WindowShell sh{*this, "sh", Shell::ModeInteractive, 0};
   int nameChanges = 0;
 };
 

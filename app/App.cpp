@@ -1,0 +1,24 @@
+#include "app/App.h"
+
+#include "platform/SystemInfo.h"
+
+void App::Open() {
+  if (!isMacOSX102()) {
+    platform::Beep();
+    platform::MsgBox("Sorry, Varnolt requires Mac OS 10.2 or later.");
+    Quit();
+    return;
+  }
+}
+
+std::string osVersion() {
+  const int version = platform::systemVersion();
+  if (version >= 0x1040) return "10.4";
+  if (version >= 0x1030) return "10.3";
+  if (version >= 0x1020) return "10.2";
+  if (version >= 0x1010) return "10.1";
+  if (version >= 0x1000) return "10.0";
+  return "???";
+}
+
+bool isMacOSX102() { return platform::systemVersion() >= 0x1020; }

@@ -1,0 +1,9 @@
+#include "app/App.h"
+#include "frontend/FrontEnd.h"
+
+int main(int argc, char** argv) {
+  return frontend::runProgram(argc, argv, [] {
+    static App app;
+    app.Open();
+  });
+}
