@@ -2,6 +2,8 @@
 
 #include "platform/SystemInfo.h"
 
+#include <cassert>
+
 void App::Open() {
   if (!isMacOSX102()) {
     platform::Beep();
@@ -22,3 +24,9 @@ std::string osVersion() {
 }
 
 bool isMacOSX102() { return platform::systemVersion() >= 0x1020; }
+
+App& app() {
+  auto* application = dynamic_cast<App*>(platform::Application::instance());
+  assert(application != nullptr && "the App object exists while the program runs");
+  return *application;
+}
