@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -77,7 +78,25 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, maxBytes);
 }
 
+namespace {
+std::function<std::string(std::string_view)>& consoleFilter() {
+  static std::function<std::string(std::string_view)> filter;
+  return filter;
+}
+}  // namespace
+
+void setConsoleFilter(std::function<std::string(std::string_view)> filter) {
+  consoleFilter() = std::move(filter);
+}
+
 void WriteToConsole(std::string_view text) {
+  // The filter sees the whole text, so that nothing it must hide is cut in two
+  // before it looks.
+  std::string filtered;
+  if (consoleFilter()) {
+    filtered = consoleFilter()(text);
+    text = filtered;
+  }
   const std::string_view message = utf8Prefix(text, kMessageLimit);
   Journal::instance().record("console", std::string(message));
   appendToConsoleLog(logLine(message));

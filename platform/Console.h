@@ -27,11 +27,16 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 void WriteToConsole(std::string_view text);
+/// A filter every console message passes through before it is cut and
+/// logged (a program hides its secrets with it). Empty: none.
+void setConsoleFilter(std::function<std::string(std::string_view)> filter);
 
 void Delay(int ticks);
 
