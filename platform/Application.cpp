@@ -105,6 +105,8 @@ bool HeadlessPresenter::answer(int button) {
 
 // ---- services
 
+void Sound::Play() const { presenter().playSound(name_); }
+
 void Beep() { presenter().beep(); }
 void PlaySound(const std::string& name) { presenter().playSound(name); }
 void PlaySound(int resourceNumber) { presenter().playSound(std::to_string(resourceNumber)); }

@@ -114,6 +114,18 @@ void setPresenter(std::unique_ptr<Presenter> presenter);
 /// The installed presenter as a HeadlessPresenter, or nullptr.
 HeadlessPresenter* headlessPresenter();
 
+/// A sound of the program's resources, loaded once and played on demand.
+class Sound {
+ public:
+  explicit Sound(int resourceNumber) : name_(std::to_string(resourceNumber)) {}
+  explicit Sound(std::string name) : name_(std::move(name)) {}
+  [[nodiscard]] const std::string& name() const { return name_; }
+  void Play() const;
+
+ private:
+  std::string name_;
+};
+
 void Beep();
 /// A sound of the program's resources, by name or by resource number.
 void PlaySound(const std::string& name);

@@ -52,6 +52,11 @@ void Control::Visible(bool visible) {
   changed("visible");
 }
 
+void Control::Refresh() {
+  ++refreshCount_;
+  changed("refresh");
+}
+
 bool Control::reachable() const {
   if (!window_.Visible() || window_.closed()) return false;
   for (const Control* control = this; control != nullptr; control = control->parent_) {
@@ -84,6 +89,7 @@ void Control::describe(std::vector<Property>& out) const {
   out.push_back({"visible", visible_});
   out.push_back({"reachable", reachable()});
   out.push_back({"showCount", showCount_});
+  out.push_back({"refreshCount", refreshCount_});
 }
 
 void Control::changed(std::string_view property) {

@@ -71,6 +71,10 @@ class Control {
   /// Reachable and enabled, with every parent enabled: a user can act on it.
   [[nodiscard]] bool actionable() const;
 
+  /// Redraws the control at once.
+  virtual void Refresh();
+  [[nodiscard]] int refreshCount() const { return refreshCount_; }
+
   /// Runs when the window is created, in creation order, before the window's Open.
   std::function<void()> Open;
 
@@ -95,6 +99,7 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   int showCount_ = 0;
+  int refreshCount_ = 0;
 };
 
 }  // namespace platform

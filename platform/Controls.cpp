@@ -566,6 +566,7 @@ void Canvas::Backdrop(const std::string& pictureName) {
 }
 
 void Canvas::Refresh() {
+  Control::Refresh();
   Graphics g(Width(), Height());
   ++paintCount_;
   const auto paint = Paint;

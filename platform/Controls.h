@@ -305,7 +305,7 @@ class Canvas : public Control {
   [[nodiscard]] const std::string& Backdrop() const { return backdrop_; }
   void Backdrop(const std::string& pictureName);
   /// Repaints now: runs Paint and keeps what it drew.
-  void Refresh();
+  void Refresh() override;
   [[nodiscard]] const std::vector<DrawOperation>& drawing() const { return drawing_; }
   [[nodiscard]] int paintCount() const { return paintCount_; }
 

@@ -74,6 +74,7 @@ void Window::addControl(Control* control) {
 
 void Window::removeControl(Control* control) {
   if (focus_ == control) focus_ = nullptr;
+  if (mouseTarget_ == control) mouseTarget_ = nullptr;
   std::erase(controls_, control);
 }
 
@@ -140,6 +141,33 @@ void Window::setFocus(EditField* field) {
   focus_ = field;
   if (previous != nullptr) previous->focusChanged(false);
   if (focus_ != nullptr) focus_->focusChanged(true);
+}
+
+Control* Window::mouseDownAt(int x, int y) {
+  mouseTarget_ = nullptr;
+  // Later controls are drawn over earlier ones: search from the top.
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    Control* control = *it;
+    if (control->kind() == "timer" || control->kind() == "shell" || !control->reachable()) continue;
+    if (x < control->Left() || y < control->Top() || x >= control->Left() + control->Width() ||
+        y >= control->Top() + control->Height()) {
+      continue;
+    }
+    if (control->kind() == "groupBox" || control->kind() == "tabPanel") continue;  // containers
+    if (auto* canvas = dynamic_cast<Canvas*>(control); canvas != nullptr && canvas->actionable()) {
+      mouseTarget_ = canvas;
+      canvas->mouseDown(x - canvas->Left(), y - canvas->Top());
+    }
+    return control;
+  }
+  MouseDown(x, y);
+  return nullptr;
+}
+
+void Window::mouseUpAt(int x, int y) {
+  auto* canvas = dynamic_cast<Canvas*>(mouseTarget_);
+  mouseTarget_ = nullptr;
+  if (canvas != nullptr) canvas->mouseUp(x - canvas->Left(), y - canvas->Top());
 }
 
 void Window::paint() {

@@ -96,6 +96,16 @@ class Window {
   virtual void Moved() {}
   virtual void Resized() {}
   virtual void Paint(Graphics& /*g*/) {}
+  /// A click in the window outside any picture area.
+  virtual void MouseDown(int /*x*/, int /*y*/) {}
+
+  /// A person pressed the mouse at (x, y) in the window: the topmost
+  /// reachable picture area there gets it (in its own coordinates); where
+  /// there is no control, the window's MouseDown. Returns the control hit, if any.
+  Control* mouseDownAt(int x, int y);
+  /// The mouse went up at (x, y) after mouseDownAt.
+  void mouseUpAt(int x, int y);
+
   /// Runs before a menu is shown while this is the front window.
   virtual void EnableMenuItems(MenuBar& /*menus*/) {}
   /// A menu item was chosen while this is the front window; true if handled.
@@ -127,7 +137,18 @@ class Window {
   int paintCount_ = 0;
   Window* sheetParent_ = nullptr;
   EditField* focus_ = nullptr;
+  Control* mouseTarget_ = nullptr;
   std::vector<Control*> controls_;
+};
+
+/// The base of a window class that exists once: get() creates and opens it
+/// on first use, existing() finds it while it is open.
+template <typename Derived>
+class SingleWindow : public Window {
+ public:
+  using Window::Window;
+  static Derived& get();
+  static Derived* existing();
 };
 
 /// The registry of open windows, front to back.
@@ -168,5 +189,15 @@ class Windows {
   static void bringToFront(Window* window);
   static void release(Window* window);
 };
+
+template <typename Derived>
+Derived& SingleWindow<Derived>::get() {
+  return Windows::instance<Derived>();
+}
+
+template <typename Derived>
+Derived* SingleWindow<Derived>::existing() {
+  return Windows::existing<Derived>();
+}
 
 }  // namespace platform

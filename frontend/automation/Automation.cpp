@@ -301,7 +301,26 @@ json opStepper(const json& request) {
   return json::object();
 }
 
+json opWindowMouse(const json& request) {
+  // A press at a point of the window, as a person clicking there.
+  Window& window = findWindow(request);
+  if (!window.acceptsInput()) throw RequestError("window \"" + window.name() + "\" does not take input now");
+  const std::string event = stringField(request, "event");
+  const int x = intField(request, "x");
+  const int y = intField(request, "y");
+  if (event == "down") {
+    Control* hit = window.mouseDownAt(x, y);
+    return json{{"hit", hit ? json(hit->name()) : json(nullptr)}};
+  }
+  if (event == "up") {
+    window.mouseUpAt(x, y);
+    return json::object();
+  }
+  throw RequestError("a press on a window is \"down\" or \"up\"");
+}
+
 json opMouse(const json& request) {
+  if (!request.contains("control")) return opWindowMouse(request);
   const std::string event = stringField(request, "event");
   // Moving the mouse over or off a disabled area is still possible; pressing is not.
   Window& window = findWindow(request);
