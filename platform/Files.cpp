@@ -130,6 +130,50 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool removeEntry(int folderFd, const char* name);
+
+// Removes everything inside the folder open as folderFd and goes on past an
+// entry that cannot be removed. The names are read first and the stream
+// closed, so the walk holds one descriptor per level.
+bool removeContents(int folderFd) {
+  const int streamFd = dup(folderFd);
+  if (streamFd < 0) return false;
+  DIR* stream = fdopendir(streamFd);
+  if (stream == nullptr) {
+    close(streamFd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  closedir(stream);
+  // Byte order, as everywhere else: the same tree is always walked the same way.
+  std::sort(names.begin(), names.end());
+
+  bool removedAll = true;
+  for (const std::string& name : names) removedAll = removeEntry(folderFd, name.c_str()) && removedAll;
+  return removedAll;
+}
+
+// Removes the entry called name of the folder open as folderFd, never
+// following it when it is a symbolic link.
+bool removeEntry(int folderFd, const char* name) {
+  struct stat info {};
+  if (fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISDIR(info.st_mode)) return unlinkat(folderFd, name, 0) == 0;
+
+  // O_NOFOLLOW: a link put in the folder's place since fstatat is not entered.
+  const int fd = openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // A folder that cannot be read can still be removed when it is empty.
+  if (fd < 0) return unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
+  const bool emptied = removeContents(fd);
+  close(fd);
+  return emptied && unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
 FolderItem::FolderItem(std::string_view hostPath) : path_(normalisedPath(hostPath)) {}
@@ -255,6 +299,28 @@ FolderItem applicationFolderOf(const FolderItem& program) {
   const bool inBundle = holder.Name() == "MacOS" && contents.Name() == "Contents" && bundleName.size() > 4 &&
                         bundleName.ends_with(".app");
   return inBundle ? bundle.Parent() : holder;
+}
+
+bool removeTree(const FolderItem& item) {
+  const FolderItem parent = item.Parent();
+  if (parent.isNull()) return false;
+  // ".." would name a folder above the item: never a thing to empty.
+  const std::string name = item.Name();
+  if (name == "..") return false;
+  // O_PATH: the folder need only be searchable, as for any path lookup.
+  const int parentFd = open(parent.POSIXPath().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return false;
+  const bool removed = removeEntry(parentFd, name.c_str());
+  close(parentFd);
+  return removed;
+}
+
+std::string expandTilde(std::string_view path) {
+  if (path != "~" && !path.starts_with("~/")) return std::string(path);
+  std::string home = homeFolder().POSIXPath();
+  const std::string_view rest = path.substr(1);
+  if (rest.empty()) return home;
+  return (home == "/" ? std::string() : home) + std::string(rest);
 }
 
 std::string shellEscape(std::string_view text) {

@@ -28,6 +28,13 @@
 // For such a text the escaped form is empty, and callers must treat an empty
 // word as "cannot be named in a command line".
 //
+// removeTree() removes an item with everything inside it and never follows a
+// symbolic link: a link at the path, or anywhere inside a folder it removes,
+// goes as a link, and what it points to stays. Only the last component of the
+// path is taken without following; the folders above it are reached the
+// ordinary way. expandTilde() turns "~" and "~/..." into paths in the home
+// folder.
+//
 // writeFileAtomically() replaces a file so that a crash at any moment leaves
 // the old file or the new one, never a mixture; readFile() reads one whole.
 // readFile() follows a symbolic link; writeFileAtomically() replaces a link at
@@ -118,6 +125,22 @@ void setVolumeRoot(std::string_view hostPath);
 [[nodiscard]] FolderItem applicationFolder();
 /// The same rule for any program file.
 [[nodiscard]] FolderItem applicationFolderOf(const FolderItem& program);
+
+/// Removes the item: a file or a symbolic link itself, or a folder with
+/// everything inside it, depth first. Entries are opened relative to their
+/// folder's descriptor without following links (openat with O_NOFOLLOW, then
+/// unlinkat), so a link swapped in during the walk is removed as a link or
+/// makes the removal fail; it is never entered. An entry that cannot be
+/// removed (no permission, a folder that cannot be read) is left with the
+/// folders that hold it, and the walk goes on with the rest. True when the
+/// item is gone because of this call; false when nothing was there, for "/"
+/// and the null item, and when anything of it is left. A tree nested deeper
+/// than the process has descriptors for is not removed completely.
+bool removeTree(const FolderItem& item);
+
+/// The path with a leading "~" or "~/" taken as the home folder
+/// (homeFolder()); any other text, "~user" included, comes back unchanged.
+[[nodiscard]] std::string expandTilde(std::string_view path);
 
 /// The text as one word for /bin/sh and tcsh: a backslash before every
 /// character outside [A-Za-z0-9_./,:@%+=-] (one backslash before a whole

@@ -3,13 +3,16 @@
 #include "platform/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,6 +176,105 @@ TEST(FolderItemTest, CreateAsFolderMakesOneFolder) {
   EXPECT_FALSE(createFolders(folder.path("plain/sub")));
 }
 
+// Every path below the folder (not following links), relative to it, sorted.
+std::vector<std::string> treeOf(const std::string& folder) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    paths.push_back(std::filesystem::relative(it->path(), folder).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(RemoveTreeTest, RemovesFilesAndFoldersWithEverythingInside) {
+  TempFolder folder;
+  folder.write("app/Contents/MacOS/Varnolt", "binary");
+  folder.write("app/Contents/Resources/.hidden", "");
+  folder.write("app/Contents/Info.plist", "<plist/>");
+  folder.makeFolder("app/Contents/Empty/Deeper");
+  folder.write("file", "x");
+  folder.write("neighbour/keep", "keep");
+
+  EXPECT_TRUE(removeTree(FolderItem(folder.path("app"))));
+  EXPECT_TRUE(removeTree(FolderItem(folder.path("file"))));
+  EXPECT_THAT(treeOf(folder.path()), ElementsAre("neighbour", "neighbour/keep"));
+
+  // Nothing there, or nothing that may be removed.
+  EXPECT_FALSE(removeTree(FolderItem(folder.path("app"))));
+  EXPECT_FALSE(removeTree(FolderItem(folder.path("missing/deeper"))));
+  EXPECT_FALSE(removeTree(FolderItem()));
+  EXPECT_FALSE(removeTree(FolderItem("/")));
+  EXPECT_FALSE(removeTree(FolderItem(folder.path("neighbour/.."))));
+  EXPECT_THAT(treeOf(folder.path()), ElementsAre("neighbour", "neighbour/keep"));
+}
+
+TEST(RemoveTreeTest, RemovesLinksAsLinksAndNeverWhatTheyPointTo) {
+  TempFolder folder;
+  folder.write("outside/precious/file", "precious");
+  folder.write("outside/single", "single");
+  const std::vector<std::string> outside = treeOf(folder.path("outside"));
+
+  folder.write("tree/sub/own", "mine");
+  ASSERT_EQ(symlink(folder.path("outside").c_str(), folder.path("tree/toFolder").c_str()), 0);
+  ASSERT_EQ(symlink(folder.path("outside/single").c_str(), folder.path("tree/sub/toFile").c_str()), 0);
+  ASSERT_EQ(symlink("../../outside/precious", folder.path("tree/sub/relative").c_str()), 0);
+  ASSERT_EQ(symlink(folder.path("nowhere").c_str(), folder.path("tree/dangling").c_str()), 0);
+  EXPECT_TRUE(removeTree(FolderItem(folder.path("tree"))));
+  EXPECT_FALSE(FolderItem(folder.path("tree")).Exists());
+  EXPECT_EQ(treeOf(folder.path("outside")), outside);
+
+  // A link at the path itself, also when the path is written with a slash.
+  for (const std::string suffix : {"", "/"}) {
+    ASSERT_EQ(symlink(folder.path("outside").c_str(), folder.path("link").c_str()), 0);
+    EXPECT_TRUE(removeTree(FolderItem(folder.path("link") + suffix))) << suffix;
+    EXPECT_FALSE(FolderItem(folder.path("link")).Exists()) << suffix;
+    EXPECT_EQ(treeOf(folder.path("outside")), outside) << suffix;
+  }
+  EXPECT_EQ(readFile(folder.path("outside/precious/file")), "precious");
+}
+
+// Runs the removal as an ordinary user, so that permissions bind: in a child
+// that gives up the superuser's rights when the test runs as root. nullopt
+// when that is impossible here.
+std::optional<bool> removeTreeUnprivileged(const TempFolder& folder, const std::string& relative) {
+  if (geteuid() != 0) return removeTree(FolderItem(folder.path(relative)));
+  constexpr uid_t kNobody = 65534;
+  for (const std::string& path : treeOf(folder.path())) {
+    if (lchown(folder.path(path).c_str(), kNobody, kNobody) != 0) return std::nullopt;
+  }
+  if (chown(folder.path().c_str(), kNobody, kNobody) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    _exit(removeTree(FolderItem(folder.path(relative))) ? 1 : 0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+    return std::nullopt;
+  return WEXITSTATUS(status) == 1;
+}
+
+TEST(RemoveTreeTest, WhatCannotBeRemovedStaysAndTheRestGoes) {
+  TempFolder folder;
+  folder.write("tree/a-locked/inside", "stays");
+  folder.write("tree/b-unreadable/inside", "stays");
+  folder.makeFolder("tree/c-unreadable-empty");
+  folder.write("tree/d-file", "goes");
+  folder.write("tree/e-folder/inside", "goes");
+  ASSERT_EQ(chmod(folder.path("tree/a-locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.path("tree/b-unreadable").c_str(), 0333), 0);
+  ASSERT_EQ(chmod(folder.path("tree/c-unreadable-empty").c_str(), 0), 0);
+
+  const std::optional<bool> removed = removeTreeUnprivileged(folder, "tree");
+  if (!removed) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_FALSE(*removed);
+  EXPECT_THAT(treeOf(folder.path()), ElementsAre("tree", "tree/a-locked", "tree/a-locked/inside",
+                                                 "tree/b-unreadable", "tree/b-unreadable/inside"));
+}
+
 TEST(ShellEscapeTest, EscapesEverythingOutsideTheSafeSet) {
   struct Case {
     const char* text;
@@ -264,6 +366,36 @@ TEST_F(SpecialFoldersTest, HomeIsHomeOnTheRootVolume) {
   setenv("HOME", volume_.path("Users/alice").c_str(), 1);
   EXPECT_EQ(homeFolder().POSIXPath(), volume_.path("Users/alice"));
   EXPECT_EQ(preferencesFolder().POSIXPath(), volume_.path("Users/alice/Library/Preferences"));
+  if (old != nullptr) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+TEST_F(SpecialFoldersTest, TildeStandsForTheHomeFolderAtTheStartOnly) {
+  const std::string home = homeFolder().POSIXPath();
+  struct Case {
+    const char* path;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"~", home},
+      {"~/", home + "/"},
+      {"~/Library/Preferences/Varnolt Preferences", home + "/Library/Preferences/Varnolt Preferences"},
+      {"~alice/Library", "~alice/Library"},
+      {"/Library/~/x", "/Library/~/x"},
+      {"Library/~", "Library/~"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expandTilde(c.path), c.expanded) << c.path;
+
+  setVolumeRoot("/");
+  const char* old = std::getenv("HOME");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("HOME", "/", 1);
+  EXPECT_EQ(expandTilde("~"), "/");
+  EXPECT_EQ(expandTilde("~/Library"), "/Library");
   if (old != nullptr) {
     setenv("HOME", saved.c_str(), 1);
   } else {
