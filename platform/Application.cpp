@@ -95,6 +95,13 @@ const AlertRequest* HeadlessPresenter::pending() const {
   return shown_.empty() ? nullptr : &shown_.back()->request;
 }
 
+bool HeadlessPresenter::answerOnItsWay() const {
+  for (const auto& shown : shown_) {
+    if (shown->answer) return true;
+  }
+  return false;
+}
+
 bool HeadlessPresenter::answer(int button) {
   if (shown_.empty()) return false;
   Shown& top = *shown_.back();

@@ -91,6 +91,9 @@ class HeadlessPresenter : public Presenter {
   /// Presses a button of the alert being shown; false when none is shown or
   /// the button does not exist.
   bool answer(int button);
+  /// True while an answered alert has not yet handed its answer back to the
+  /// handler that showed it.
+  [[nodiscard]] bool answerOnItsWay() const;
   /// Called when an alert starts waiting (the automation front end replies
   /// to the request that caused it).
   std::function<void(const AlertRequest&)> onAlertShown;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -600,12 +601,19 @@ int runAutomation(const Options& options, const std::function<void()>& start) {
   EventLoop::Id watch = 0;
   // Lines are queued and taken one at a time, so that a request read while
   // another waits on an alert (a nested round of the loop) is served there.
-  const auto serve = [&] {
+  std::function<void()> serve = [&] {
     while (!lines.empty()) {
       std::string line = std::move(lines.front());
       lines.pop_front();
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       server.handle(line);
+      // An answered alert first goes back to the handler that waits for it;
+      // the requests after the answer see what that handler does next.
+      const platform::HeadlessPresenter* headless = platform::headlessPresenter();
+      if (headless != nullptr && headless->answerOnItsWay() && !lines.empty()) {
+        loop.post([&serve] { serve(); });
+        return;
+      }
     }
     if (inputClosed && lines.empty()) loop.quit(0);
   };

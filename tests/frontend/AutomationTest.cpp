@@ -165,6 +165,22 @@ TEST_F(AutomationTest, AnAlertAnswersItsRequestAndWaitsForTheButton) {
   EXPECT_FALSE(program_.request({{"op", "answer"}}).value("ok", true)) << "no alert to answer";
 }
 
+TEST(AutomationProgram, RequestsAfterAnAnswerSeeTheHandlerGoOn) {
+  // Sent in one go, without waiting for answers: the request after the
+  // answer must see what the handler did with it.
+  platform::testing::TempFolder volume;
+  ProgramUnderTest program(CONTROLS_DEMO_PATH, {"--volume", volume.path()});
+  const json clicked = program.rawRequest(
+      R"({"id":1,"op":"click","window":"demoWnd","control":"okButton"})" "\n"
+      R"({"id":2,"op":"answer","button":1})" "\n"
+      R"({"id":3,"op":"control","window":"demoWnd","control":"status"})");
+  EXPECT_TRUE(clicked.contains("alert")) << clicked.dump();
+  const json answered = program.rawRequest("");
+  EXPECT_EQ(answered.value("id", 0), 2) << answered.dump();
+  const json status = program.rawRequest("");
+  EXPECT_EQ(status["control"]["text"], "stopped") << status.dump();
+}
+
 TEST_F(AutomationTest, TheManualClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(ok({{"op", "now"}})["now"], "2004-02-06 10:00:00");
   ok({{"op", "advance"}, {"ms", 3500}});
