@@ -1,8 +1,33 @@
 #include "app/App.h"
 
+#include "install/LoginItem.h"
 #include "platform/SystemInfo.h"
+#include "settings/KeychainStore.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
+#include <string_view>
+
+namespace {
+
+// Versions whose settings already hold the process-priority defaults.
+constexpr std::array<std::string_view, 26> kVersionsWithPriorities = {
+    "3.1",   "3.1.1", "3.1.2", "3.1.3", "3.1.4", "4.0",   "4.0.1", "4.0.2", "4.0.3",
+    "4.0.4", "4.0.5", "4.0.6", "4.1",   "4.5",   "4.5.1", "4.5.2", "4.5.3", "4.5.4",
+    "4.6",   "4.6.1", "4.6.2", "4.7",   "4.7.1", "4.7.2", "4.7.3", "4.7.4",
+};
+
+bool hasPriorities(std::string_view version) {
+  return std::find(kVersionsWithPriorities.begin(), kVersionsWithPriorities.end(), version) !=
+         kVersionsWithPriorities.end();
+}
+
+// Versions whose settings already hold the Internet and version-check
+// defaults: 3.0 and every version after it.
+bool hasInternetDefaults(std::string_view version) { return version == "3.0" || hasPriorities(version); }
+
+}  // namespace
 
 void App::Open() {
   if (!isMacOSX102()) {
@@ -11,6 +36,96 @@ void App::Open() {
     Quit();
     return;
   }
+  bundleName = kBundleName;
+  writePrefOK = true;
+  readPrefs();
+  if (quitting()) return;
+
+  if (firstRun || version != settings::kVersionText) {
+    // The login item is added while version still holds what was read: the
+    // Resources path falls back to the path named by that version.
+    if (migrateSettings()) addCurrentLoginItem();
+    version = settings::kVersionText;
+    agentProcessCheck_ = install::killScheduleProcesses(false, /*fromAgent=*/false);
+  }
+  showMainWindow();
+}
+
+bool App::migrateSettings() {
+  showFileVaultWarning = true;
+  if (optType == "auto") {
+    useSchedule = 1;
+    schSys = 1;
+  }
+  NETmanRFC = 1;
+  if (!hasPriorities(version)) {
+    priON = 0;
+    priAuto = 1;
+    priWindowServer = 4;
+    priFinder = 4;
+    priDock = 4;
+    priMemoryManager = 4;
+    priUIServer = 4;
+  }
+  if (!hasInternetDefaults(version)) {
+    NEToptType = 0;
+    NEToptSpeed = 112;
+    autoVersion = 1;
+  }
+  return useSchedule == 1 || NEToptOn == 1;
+}
+
+void App::addCurrentLoginItem() {
+  const platform::FolderItem tool = platform::applicationFolder()
+                                        .Child(bundleName)
+                                        .Child("Contents")
+                                        .Child("Resources")
+                                        .Child("autolaunchedit");
+  install::addCurrentLoginItem(tool, absoluteResourcesPathAsString());
+}
+
+// The main window is shown from here once it is built; its own opening
+// sequence takes start-up on from there.
+void App::showMainWindow() {}
+
+// Once the main window exists, its Schedule tab brings newSch and nextDate up
+// to date here (setNewSch, then setNextDate) before every write. Until then
+// the writer stores them as they stand.
+void App::updateScheduleFromMainWindow() {}
+
+// Once the main window exists, its frame at the moment of writing is stored.
+// Until then the frame read from the file is written back.
+settings::WindowGeometry App::mainWindowGeometry() const { return {mainX, mainY, mainT, mainL}; }
+
+void App::readPrefs() {
+  if (!settings::readMainPrefs(*this)) Quit();
+}
+
+void App::writePrefs() {
+  updateScheduleFromMainWindow();
+  settings::writeMainPrefs(*this, mainWindowGeometry());
+}
+
+bool App::addKeychainPassword(const std::string& service, const std::string& password) {
+  return settings::addKeychainPassword(service, password);
+}
+
+std::string App::getKeychainPassword(const std::string& service) {
+  return settings::getKeychainPassword(service);
+}
+
+void App::deleteKeyChainItem(const std::string& service) { settings::deleteKeyChainItem(service); }
+
+std::string App::absoluteResourcesPathAsString() const {
+  return resourcesPathIn(platform::applicationFolder(), bundleName, version);
+}
+
+std::string resourcesPathIn(const platform::FolderItem& applicationFolder, const std::string& bundleName,
+                            const std::string& version) {
+  const platform::FolderItem resources =
+      applicationFolder.Child(bundleName).Child("Contents").Child("Resources");
+  if (resources.Directory()) return resources.POSIXPath();
+  return "/Applications/Varnolt\\ " + version + ".app/Contents/Resources";
 }
 
 std::string osVersion() {

@@ -1,0 +1,21 @@
+# Installs the build tree under a scratch prefix and checks the layout:
+# <prefix>/Applications/Varnolt 4.7.4.app/Contents/{MacOS/Varnolt,Resources}.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+set(bundle "${PREFIX}/Applications/Varnolt 4.7.4.app")
+if(NOT EXISTS "${bundle}/Contents/MacOS/Varnolt" OR IS_DIRECTORY "${bundle}/Contents/MacOS/Varnolt")
+  message(FATAL_ERROR "no program at ${bundle}/Contents/MacOS/Varnolt")
+endif()
+if(NOT IS_DIRECTORY "${bundle}/Contents/Resources")
+  message(FATAL_ERROR "no Resources folder in ${bundle}")
+endif()
+execute_process(COMMAND test -x "${bundle}/Contents/MacOS/Varnolt" RESULT_VARIABLE notExecutable)
+if(NOT notExecutable EQUAL 0)
+  message(FATAL_ERROR "the installed program is not executable")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
+message(STATUS "installed layout checked")
