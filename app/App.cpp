@@ -1,8 +1,13 @@
 #include "app/App.h"
 
+#include "app/Menus.h"
+#include "app/mainWnd.h"
 #include "install/LoginItem.h"
+#include "platform/Console.h"
 #include "platform/SystemInfo.h"
 #include "settings/KeychainStore.h"
+#include "settings/Maker.h"
+#include "shell/PrivilegedLine.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +33,28 @@ bool hasPriorities(std::string_view version) {
 bool hasInternetDefaults(std::string_view version) { return version == "3.0" || hasPriorities(version); }
 
 }  // namespace
+
+App::App() {
+  buildMenuBar();
+  // Standing shells echo the lines written into them, password included, and
+  // their output is copied to the console: the password never gets there.
+  platform::setConsoleFilter([this](std::string_view text) { return maskPassword(text, keychainPass); });
+}
+
+App::~App() {
+  platform::Windows::destroyAll();
+  platform::setConsoleFilter(nullptr);
+  platform::MenuBar::instance().clear();
+}
+
+void App::EnableMenuItems(platform::MenuBar& menus) {
+  if (mainWnd* window = mainWnd::existing()) window->enableMenuItems(menus);
+}
+
+bool App::MenuAction(const std::string& item) {
+  mainWnd* window = mainWnd::existing();
+  return window != nullptr && window->menuAction(item);
+}
 
 void App::Open() {
   if (!isMacOSX102()) {
@@ -76,26 +103,24 @@ bool App::migrateSettings() {
 }
 
 void App::addCurrentLoginItem() {
-  const platform::FolderItem tool = platform::applicationFolder()
-                                        .Child(bundleName)
-                                        .Child("Contents")
-                                        .Child("Resources")
-                                        .Child("autolaunchedit");
-  install::addCurrentLoginItem(tool, absoluteResourcesPathAsString());
+  install::addCurrentLoginItem(loginItemTool(), absoluteResourcesPathAsString());
 }
 
 // The main window is shown from here once it is built; its own opening
 // sequence takes start-up on from there.
-void App::showMainWindow() {}
+void App::showMainWindow() { mainWnd::get(); }
 
-// Once the main window exists, its Schedule tab brings newSch and nextDate up
-// to date here (setNewSch, then setNextDate) before every write. Until then
-// the writer stores them as they stand.
+// The Schedule tab brings newSch and nextDate up to date here (setNewSch,
+// then setNextDate) before every write, once the tab computes them. Until
+// then the writer stores them as they stand.
 void App::updateScheduleFromMainWindow() {}
 
-// Once the main window exists, its frame at the moment of writing is stored.
-// Until then the frame read from the file is written back.
-settings::WindowGeometry App::mainWindowGeometry() const { return {mainX, mainY, mainT, mainL}; }
+settings::WindowGeometry App::mainWindowGeometry() const {
+  const mainWnd* window = mainWnd::existing();
+  if (window == nullptr) return {mainX, mainY, mainT, mainL};
+  return {static_cast<double>(window->Width()), static_cast<double>(window->Height()),
+          static_cast<double>(window->Top()), static_cast<double>(window->Left())};
+}
 
 void App::readPrefs() {
   if (!settings::readMainPrefs(*this)) Quit();
@@ -115,6 +140,24 @@ std::string App::getKeychainPassword(const std::string& service) {
 }
 
 void App::deleteKeyChainItem(const std::string& service) { settings::deleteKeyChainItem(service); }
+
+platform::FolderItem App::loginItemTool() const {
+  return platform::applicationFolder().Child(bundleName).Child("Contents").Child("Resources").Child("autolaunchedit");
+}
+
+void App::removeCurrentLoginItem() { install::removeCurrentLoginItem(loginItemTool(), absoluteResourcesPathAsString()); }
+
+void App::addRemoveLoginItem(bool add, const std::string& path) {
+  install::addRemoveLoginItem(loginItemTool(), add, path);
+}
+
+void App::setupPrivlages() { install::setupPrivlages(keychainPass); }
+
+void App::writeError(int kind) {
+  if (kind != 1) return;
+  mainWnd::get().prebindingOutput.Text("Sorry, an error has occurred.\rPlease refer to " +
+                                       std::string(maker::kSupportPage) + " for assistance.");
+}
 
 std::string App::absoluteResourcesPathAsString() const {
   return resourcesPathIn(platform::applicationFolder(), bundleName, version);

@@ -16,7 +16,16 @@ inline constexpr char kBundleName[] = "Varnolt 4.7.4.app";
 
 class App : public platform::Application, public settings::MainSettings {
  public:
+  /// Makes the menu bar, and hides the administrator password in everything
+  /// logged to the console.
+  App();
+  /// Closes the windows and takes back what the constructor set up.
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
   void Open() override;
+  void EnableMenuItems(platform::MenuBar& menus) override;
+  bool MenuAction(const std::string& item) override;
 
   /// Reads the settings file once, before any window opens; a file that
   /// cannot be opened ends the program after its message.
@@ -32,10 +41,20 @@ class App : public platform::Application, public settings::MainSettings {
   /// (every earlier agent's login item removed first), through the login-item
   /// tool in the bundle's Resources folder.
   void addCurrentLoginItem();
+  /// Removes the current agent's login item.
+  void removeCurrentLoginItem();
+  /// Runs the login-item tool with "add" or "remove" and the (quoted) path.
+  void addRemoveLoginItem(bool add, const std::string& path);
+  /// The privilege set-up after a successful authentication.
+  void setupPrivlages();
+  /// Reports a failed task in its output area; kind 1: the prebinding update.
+  void writeError(int kind);
 
   /// The POSIX path of the bundle's Resources folder, or the fixed,
   /// shell-escaped path under /Applications when the bundle is not found.
   [[nodiscard]] std::string absoluteResourcesPathAsString() const;
+  /// The login-item tool in the bundle's Resources folder.
+  [[nodiscard]] platform::FolderItem loginItemTool() const;
 
   /// Brings settings written by an earlier version, or none, forward: the
   /// FileVault warning, the schedule of an "auto" user, and the defaults each

@@ -154,7 +154,10 @@ Control* Window::mouseDownAt(int x, int y) {
       continue;
     }
     if (control->kind() == "groupBox" || control->kind() == "tabPanel") continue;  // containers
-    if (auto* canvas = dynamic_cast<Canvas*>(control); canvas != nullptr && canvas->actionable()) {
+    auto* canvas = dynamic_cast<Canvas*>(control);
+    // A picture that does not handle the mouse lets the press through to the window.
+    if (canvas != nullptr && !canvas->MouseDown) break;
+    if (canvas != nullptr && canvas->actionable()) {
       mouseTarget_ = canvas;
       canvas->mouseDown(x - canvas->Left(), y - canvas->Top());
     }
@@ -217,7 +220,9 @@ void Window::Hide() {
   changed("visible");
   if (!wasFront) return;
   Deactivate();
-  if (Window* front = Windows::front()) front->Activate();
+  if (Window* front = Windows::front(); front != nullptr && !(kind_ == WindowKind::Sheet && sheetParent_ == front)) {
+    front->Activate();
+  }
 }
 
 void Window::Close() {
@@ -232,7 +237,8 @@ void Window::Close() {
   Journal::instance().record("windowClosed", name_);
   Windows::release(this);
   if (wasFront) {
-    if (Window* front = Windows::front()) front->Activate();
+    Window* front = Windows::front();
+    if (front != nullptr && !(kind_ == WindowKind::Sheet && sheetParent_ == front)) front->Activate();
   }
 }
 
@@ -269,7 +275,9 @@ void Windows::bringToFront(Window* window) {
   std::erase(order, window);
   order.insert(order.begin(), window);
   if (previous == window) return;
-  if (previous != nullptr) previous->Deactivate();
+  // A sheet belongs to its window, which stays active behind it.
+  const bool sheetOfPrevious = window->kind() == WindowKind::Sheet && window->sheetParent() == previous;
+  if (previous != nullptr && !sheetOfPrevious) previous->Deactivate();
   window->Activate();
 }
 

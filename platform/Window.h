@@ -13,6 +13,9 @@
 // the loop: a handler may close its own window and return safely, but must
 // not touch the window after that.
 //
+// Activation: the window brought to the front gets Activate and the one it
+// covers Deactivate, except that a window stays active behind its own sheet.
+//
 // Input: a sheet blocks the window it is attached to, and a movable modal
 // window blocks every window behind it. Front ends ask acceptsInput() before
 // acting for a person. An off-screen window never takes input.
@@ -101,7 +104,8 @@ class Window {
 
   /// A person pressed the mouse at (x, y) in the window: the topmost
   /// reachable picture area there gets it (in its own coordinates); where
-  /// there is no control, the window's MouseDown. Returns the control hit, if any.
+  /// there is no control, or a picture that does not handle the mouse, the
+  /// window's MouseDown. Returns the control that took it, if any.
   Control* mouseDownAt(int x, int y);
   /// The mouse went up at (x, y) after mouseDownAt.
   void mouseUpAt(int x, int y);

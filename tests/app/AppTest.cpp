@@ -238,7 +238,7 @@ TEST_F(AppTest, ASettingsFileThatCannotBeOpenedEndsStartUpWithCode1003) {
   EXPECT_EQ(app.version, "");
 }
 
-TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheSettingsRead) {
+TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheWindowAndTheSettingsRead) {
   setSystemVersion("10.4.11");
   giveTheUserAKeychain();
   ASSERT_TRUE(settings::addKeychainPassword("Varnolt", "secret"));
@@ -261,8 +261,10 @@ TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheSetti
   settings::MainSettings read;
   ASSERT_TRUE(settings::readMainPrefs(read));
   EXPECT_EQ(read.oldSch, "monthly");
-  EXPECT_EQ(read.mainX, 700);
-  EXPECT_EQ(read.mainL, 30);
+  // The main window's frame at the moment of writing, not the one read.
+  EXPECT_EQ(read.mainX, 702);
+  EXPECT_EQ(read.mainY, 423);
+  EXPECT_EQ(read.mainL, 0);
   EXPECT_EQ(read.NETmanUp, 48000);
   EXPECT_EQ(read.version, "4.7.4");
   EXPECT_EQ(storedPassword(), "secret");

@@ -1,0 +1,398 @@
+#include "app/mainWnd.h"
+
+#include "app/App.h"
+#include "app/aboutWnd.h"
+#include "app/deauthErrorWnd.h"
+#include "app/prefsWnd.h"
+#include "app/uninstallWnd.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+
+#include <initializer_list>
+#include <vector>
+#include <utility>
+
+using platform::Control;
+
+namespace {
+
+constexpr int kWidth = 702;
+constexpr int kHeight = 423;
+
+struct Place {
+  Control* control;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Pictures of the window's picture areas.
+constexpr const char* kLogoPanther = "vrnLogo4AquaPanTiger";
+constexpr const char* kLogoJaguar = "vrnlogo4AquaJag";
+constexpr const char* kHelpButton = "helpButton";
+constexpr const char* kHelpButtonPressed = "helpButtonPressed";
+
+}  // namespace
+
+mainWnd::mainWnd() : SingleWindow("mainWnd", platform::WindowKind::Document, "Varnolt", kWidth, kHeight) {
+  setSizeLimits(kWidth, kHeight, kWidth, kHeight);
+  placeOnTabs();
+  layout();
+  setInitialState();
+  wireEvents();
+}
+
+// Every control's place, window coordinates in points. The tab panel's pages
+// hold their content between y 110 and 360; each page starts with its
+// one-line description and ends with its action row at y 328.
+void mainWnd::layout() {
+  const std::initializer_list<Place> places{
+      // Always visible.
+      {&canvas1, 14, 8, 440, 61},
+      {&TabPanel1, 14, 76, 674, 298},
+      {&lockCanvas, 22, 382, 32, 32},
+      {&passStat, 60, 390, 320, 16},
+      {&helpButtonCanvas, 655, 385, 25, 25},
+      // Optimize.
+      {&StaticText5, 30, 110, 640, 32},
+      {&chainBox, 30, 146, 640, 170},
+      {&chainBar, 30, 330, 520, 16},
+      {&chainButton, 570, 328, 100, 20},
+      // Prebindings.
+      {&StaticText8, 30, 110, 640, 32},
+      {&prebindingOutput, 30, 146, 640, 170},
+      {&ProgressBar1, 30, 330, 520, 16},
+      {&optButton, 570, 328, 100, 20},
+      // Maintenance.
+      {&StaticText22, 30, 110, 640, 32},
+      {&maintOutput, 30, 146, 640, 170},
+      {&mD, 30, 328, 70, 18},
+      {&mW, 110, 328, 80, 18},
+      {&mM, 200, 328, 85, 18},
+      {&ProgressBar2, 300, 330, 250, 16},
+      {&maintButton, 570, 328, 100, 20},
+      // Permissions.
+      {&StaticText15, 30, 110, 640, 32},
+      {&permOutput, 30, 146, 640, 170},
+      {&permBar, 30, 330, 520, 16},
+      {&permButton, 570, 328, 100, 20},
+      // Cache.
+      {&StaticText23, 30, 110, 640, 32},
+      {&cacheOutput, 30, 146, 640, 170},
+      {&cache1, 30, 328, 90, 18},
+      {&cache2, 125, 328, 90, 18},
+      {&cache3, 220, 328, 115, 18},
+      {&cacheProgressBar, 345, 330, 205, 16},
+      {&cacheButton, 570, 328, 100, 20},
+      // Internet.
+      {&StaticText3, 30, 110, 640, 32},
+      {&GroupBox3, 30, 146, 200, 84},
+      {&on, 46, 172, 120, 18},
+      {&off, 46, 198, 120, 18},
+      {&GroupBox1, 244, 146, 426, 176},
+      {&NETauto, 260, 172, 120, 18},
+      {&speed, 386, 170, 270, 20},
+      {&NETman, 260, 202, 120, 18},
+      {&StaticText10, 268, 232, 120, 16},
+      {&down, 394, 229, 80, 22},
+      {&StaticText11, 268, 260, 120, 16},
+      {&up, 394, 257, 80, 22},
+      {&StaticText12, 268, 288, 120, 16},
+      {&delay, 394, 285, 80, 22},
+      {&rfcCheckBox, 500, 231, 110, 18},
+      {&StaticText17, 30, 334, 640, 16},
+      // Memory.
+      {&StaticText7, 30, 110, 640, 32},
+      {&GroupBox2, 30, 146, 260, 84},
+      {&rON, 46, 172, 120, 18},
+      {&rOFF, 46, 198, 120, 18},
+      {&ramSuggest, 30, 244, 640, 32},
+      {&StaticText19, 30, 334, 640, 16},
+      // Schedule.
+      {&StaticText4, 30, 110, 640, 16},
+      {&StaticText25, 30, 136, 200, 16},
+      {&scheduleOpt, 46, 158, 300, 18},
+      {&scheduleMaint, 46, 180, 300, 18},
+      {&scheduleCache, 46, 202, 300, 18},
+      {&schedulePerm, 46, 224, 300, 18},
+      {&StaticText6, 384, 136, 200, 16},
+      {&interval, 384, 158, 150, 20},
+      {&StaticText9, 384, 192, 24, 16},
+      {&hour, 410, 189, 28, 22},
+      {&LittleArrows4, 439, 188, 13, 24},
+      {&StaticText24, 455, 192, 8, 16},
+      {&minute, 464, 189, 28, 22},
+      {&LittleArrows5, 493, 188, 13, 24},
+      {&ampmPopupMenu, 512, 189, 64, 20},
+      {&Separator1, 30, 256, 640, 2},
+      {&StaticText2, 30, 266, 640, 16},
+      {&StaticText21, 30, 300, 640, 32},
+  };
+  for (const Place& place : places) place.control->setBounds(place.left, place.top, place.width, place.height);
+}
+
+void mainWnd::placeOnTabs() {
+  const std::vector<std::pair<int, std::vector<Control*>>> pages{
+      {0, {&StaticText5, &chainBox, &chainButton, &chainBar}},
+      {1, {&StaticText8, &prebindingOutput, &optButton, &ProgressBar1}},
+      {2, {&StaticText22, &maintOutput, &mD, &mW, &mM, &maintButton, &ProgressBar2}},
+      {3, {&StaticText15, &permOutput, &permButton, &permBar}},
+      {4, {&StaticText23, &cacheOutput, &cache1, &cache2, &cache3, &cacheButton, &cacheProgressBar}},
+      {5, {&StaticText3, &GroupBox3, &GroupBox1, &StaticText17}},
+      {6, {&StaticText7, &GroupBox2, &ramSuggest, &StaticText19}},
+      {7, {&StaticText4, &StaticText25, &scheduleOpt, &scheduleMaint, &scheduleCache, &schedulePerm, &StaticText6,
+           &interval, &StaticText9, &hour, &LittleArrows4, &StaticText24, &minute, &LittleArrows5, &ampmPopupMenu,
+           &Separator1, &StaticText2, &StaticText21}},
+  };
+  for (const auto& [page, controls] : pages) {
+    for (Control* control : controls) control->placeOn(TabPanel1, page);
+  }
+  for (Control* control : std::initializer_list<Control*>{&on, &off}) control->placeIn(GroupBox3);
+  for (Control* control : std::initializer_list<Control*>{&speed, &NETauto, &NETman, &StaticText10, &StaticText11,
+                                                          &StaticText12, &down, &up, &delay, &rfcCheckBox}) {
+    control->placeIn(GroupBox1);
+  }
+  for (Control* control : std::initializer_list<Control*>{&rON, &rOFF}) control->placeIn(GroupBox2);
+}
+
+void mainWnd::setInitialState() {
+  chainBox.AddRow("Welcome to Varnolt!");
+  chainBox.AddRow("Click \"Optimize\" to run an assortment of tasks, or browse the tabs to perform specific tasks.");
+  chainBox.AddRow(
+      "** Quit all other applications before running any takes, and restart after those indicated have finished. **");
+  for (platform::PushButton* button : {&chainButton, &optButton, &maintButton, &permButton, &cacheButton}) {
+    button->Default(true);
+  }
+  for (platform::ProgressBar* bar : {&chainBar, &ProgressBar1, &ProgressBar2, &permBar, &cacheProgressBar}) {
+    bar->Visible(false);
+  }
+  chainBar.Maximum(100);
+  cacheProgressBar.Maximum(100);
+
+  // The output areas are scrolling logs in Monaco 10 on white.
+  for (platform::EditField* output : {&prebindingOutput, &maintOutput, &permOutput, &cacheOutput}) {
+    output->TextFont("Monaco");
+    output->TextSize(10);
+    output->BackColor(platform::kWhite);
+    output->ReadOnly(true);
+  }
+  for (platform::EditField* output : {&prebindingOutput, &cacheOutput}) {
+    output->TextColor(kDarkRed);
+    output->Text("*Restart needed after running this task");
+  }
+
+  mD.Value(true);
+  mW.Value(true);
+  mM.Value(true);
+  cache2.Value(true);
+
+  for (const char* row : {"112 Kbps Dual ISDN/IDSL", "256 Kbps DSL/Cable", "384 Kbps DSL/Cable", "512 Kbps DSL/Cable",
+                          "768 Kbps DSL/Cable", "1 Mbps DSL/Cable", "1.5 Mbps T1/Intranet/LAN",
+                          ">1.5 Mbps Intranet/LAN", "Satellite", "*Gaming"}) {
+    speed.AddRow(row);
+  }
+  for (platform::StaticText* label : {&StaticText10, &StaticText11, &StaticText12}) {
+    label->TextAlign(platform::StaticText::AlignRight);
+  }
+  for (platform::StaticText* warning : {&StaticText17, &ramSuggest, &StaticText19}) warning->TextColor(kDarkRed);
+  ramSuggest.Visible(false);
+
+  for (const char* row : {"Weekly", "Bi-Weekly", "Monthly", "Bi-Monthly"}) interval.AddRow(row);
+  hour.Text("3");
+  minute.Text("00");
+  ampmPopupMenu.AddRow("AM");
+  ampmPopupMenu.AddRow("PM");
+
+  helpButtonCanvas.Backdrop(kHelpButton);
+}
+
+void mainWnd::wireEvents() {
+  lockCanvas.Open = [this] { lockCanvas_Open(); };
+  lockCanvas.Paint = [this](platform::Graphics& g) { lockCanvas_Paint(g); };
+  lockCanvas.MouseDown = [this](int x, int y) { return lockCanvas_MouseDown(x, y); };
+  lockCanvas.MouseEnter = [this](int x, int y) { lockCanvas_MouseEnter(x, y); };
+  lockCanvas.MouseExit = [this](int x, int y) { lockCanvas_MouseExit(x, y); };
+  helpButtonCanvas.MouseDown = [this](int x, int y) { return helpButtonCanvas_MouseDown(x, y); };
+  helpButtonCanvas.MouseUp = [this](int x, int y) { helpButtonCanvas_MouseUp(x, y); };
+  helpButtonCanvas.MouseExit = [this](int x, int y) { helpButtonCanvas_MouseExit(x, y); };
+  helpButtonCanvas.Paint = [this](platform::Graphics& g) { helpButtonCanvas_Paint(g); };
+  Timer3.Action = [this] { Timer3_Action(); };
+  Timer4.Action = [this] { Timer4_Action(); };
+}
+
+// ---- opening
+
+void mainWnd::Open() {
+  const std::string version = osVersion();
+  canvas1.Backdrop(version == "10.3" || version == "10.4" ? kLogoPanther : kLogoJaguar);
+  interval.Enabled(false);
+  // Ticking a box runs its action, as a person's click would.
+  if (app().schSys == 1) scheduleOpt.Value(true);
+  if (app().schMaint == 1) scheduleMaint.Value(true);
+  if (app().schCache == 1) scheduleCache.Value(true);
+  if (app().schPerm == 1) schedulePerm.Value(true);
+  openVersion = false;
+  refreshWindowElements();
+}
+
+void mainWnd::Paint(platform::Graphics& /*g*/) { windowHasPainted = true; }
+
+void mainWnd::refreshWindowElements() {
+  lockCanvas.Refresh();
+  passStat.Refresh();
+}
+
+void mainWnd::Timer3_Action() {
+  if (refreshTimerIndex < 10) {
+    refreshWindowElements();
+    ++refreshTimerIndex;
+    return;
+  }
+  Timer3.Mode(platform::Timer::ModeOff);
+}
+
+// ---- the lock
+
+void mainWnd::lockCanvas_Open() {
+  if (app().authenticated) {
+    lockCanvas.Backdrop("unlockedunselected");
+    passStat.Text("Click the lock to un-authenticate.");
+  } else {
+    lockCanvas.Backdrop("lockedunselected");
+  }
+}
+
+void mainWnd::showLockState() {
+  lockCanvas.Backdrop(app().authenticated ? "unlockedunselected" : "lockedunselected");
+  passStat.Text(app().authenticated ? "Click the lock to un-authenticate." : "Click the lock to authenticate.");
+}
+
+void mainWnd::lockCanvas_Paint(platform::Graphics& /*g*/) {
+  lockCanvas.Backdrop(app().authenticated ? "unlockedunselected" : "lockedunselected");
+}
+
+void mainWnd::lockCanvas_MouseEnter(int /*x*/, int /*y*/) {
+  lockCanvas.Backdrop(app().authenticated ? "unlockedselected" : "lockedselected");
+}
+
+void mainWnd::lockCanvas_MouseExit(int /*x*/, int /*y*/) {
+  lockCanvas.Backdrop(app().authenticated ? "unlockedunselected" : "lockedunselected");
+}
+
+bool mainWnd::lockCanvas_MouseDown(int /*x*/, int /*y*/) {
+  // The caption tells what a click means.
+  if (passStat.Text() == "Click the lock to authenticate.") {
+    passWnd& authenticate = passWnd::get();
+    authenticate.Show();
+    authenticate.makeAllFalse();
+    return false;
+  }
+  const bool needed = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() ||
+                      schedulePerm.Value() || on.Value();
+  if (needed) {
+    deauthErrorWnd::get().Show();
+    return false;
+  }
+  app().authenticated = false;
+  passStat.Text("Click the lock to authenticate.");
+  app().keychainPass.clear();
+  lockCanvas.Backdrop("lockedselected");
+  return false;
+}
+
+void mainWnd::runPendingAction(PendingAction action) {
+  // Each task wires its own continuation here as it is built.
+  switch (action) {
+    case PendingAction::Prebinding:
+    case PendingAction::Chain:
+    case PendingAction::Maintenance:
+    case PendingAction::Cache:
+    case PendingAction::Permissions:
+    case PendingAction::InternetTuning:
+      break;
+  }
+}
+
+// ---- the help button
+
+void mainWnd::showHelpButton(bool pressed) { helpButtonCanvas.Backdrop(pressed ? kHelpButtonPressed : kHelpButton); }
+
+bool mainWnd::helpButtonCanvas_MouseDown(int /*x*/, int /*y*/) {
+  // The pressed picture is on screen at once; a repaint would run the Paint
+  // handler, which shows the normal picture again.
+  showHelpButton(true);
+  Timer4.Mode(platform::Timer::ModeSingle);
+  const platform::FolderItem help = platform::applicationFolder()
+                                        .Child(app().bundleName)
+                                        .Child("Contents")
+                                        .Child("Resources")
+                                        .Child("Quick Help.rtfd");
+  if (help.Exists()) {
+    platform::OpenDocument(help.POSIXPath());
+  } else {
+    platform::MsgBox("Sorry, there was an error openning the Quick-Help file.  Please see the included ReadMe file.");
+  }
+  return false;
+}
+
+void mainWnd::helpButtonCanvas_MouseUp(int /*x*/, int /*y*/) { showHelpButton(false); }
+
+void mainWnd::helpButtonCanvas_MouseExit(int /*x*/, int /*y*/) { showHelpButton(false); }
+
+void mainWnd::helpButtonCanvas_Paint(platform::Graphics& /*g*/) { showHelpButton(false); }
+
+void mainWnd::Timer4_Action() {
+  showHelpButton(false);
+  helpButtonCanvas.Refresh();
+}
+
+// ---- menus
+
+void mainWnd::enableMenuItems(platform::MenuBar& menus) {
+  if (platform::MenuItem* item = menus.item("fileUninstall")) item->Enabled(!runningMaint);
+  if (platform::MenuItem* item = menus.item("editSelectAll")) {
+    if (upFocus || downFocus || delayFocus) item->Enabled(true);
+  }
+}
+
+bool mainWnd::menuAction(const std::string& item) {
+  if (item == "filePrefs") {
+    filePrefs();
+  } else if (item == "fileQuit") {
+    FileQuit();
+  } else if (item == "editSelectAll") {
+    editSelectAll();
+  } else if (item == "fileUninstall") {
+    fileUninstall();
+  } else if (item == "appleAbout") {
+    appleAbout();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void mainWnd::filePrefs() { prefsWnd::get().Show(); }
+
+void mainWnd::FileQuit() {
+  if (app().writePrefOK) app().writePrefs();
+  app().Quit();
+}
+
+void mainWnd::editSelectAll() {
+  for (const auto& [focused, field] : {std::pair{upFocus, &up}, {downFocus, &down}, {delayFocus, &delay}}) {
+    if (!focused) continue;
+    field->select(0, field->length());
+    return;
+  }
+}
+
+void mainWnd::fileUninstall() { uninstallWnd::get().Show(); }
+
+void mainWnd::appleAbout() { aboutWnd::get().Show(); }
+
+const platform::Sound& Glass() {
+  static const platform::Sound sound(168);
+  return sound;
+}
