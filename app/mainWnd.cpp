@@ -37,6 +37,8 @@ constexpr const char* kHelpButtonPressed = "helpButtonPressed";
 
 mainWnd::mainWnd() : SingleWindow("mainWnd", platform::WindowKind::Document, "Varnolt", kWidth, kHeight) {
   setSizeLimits(kWidth, kHeight, kWidth, kHeight);
+  // Below the menu bar, near the top left of the screen, as new Mac windows open.
+  setBounds(40, 60, kWidth, kHeight);
   placeOnTabs();
   layout();
   setInitialState();

@@ -264,7 +264,8 @@ TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheWindo
   // The main window's frame at the moment of writing, not the one read.
   EXPECT_EQ(read.mainX, 702);
   EXPECT_EQ(read.mainY, 423);
-  EXPECT_EQ(read.mainL, 0);
+  EXPECT_EQ(read.mainT, 60);
+  EXPECT_EQ(read.mainL, 40);
   EXPECT_EQ(read.NETmanUp, 48000);
   EXPECT_EQ(read.version, "4.7.4");
   EXPECT_EQ(storedPassword(), "secret");

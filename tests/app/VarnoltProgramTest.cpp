@@ -75,4 +75,36 @@ TEST_F(VarnoltProgramTest, AnUnreadableSettingsFileIsReportedWithTheSupportPageA
   EXPECT_EQ(program.finish(), 0);
 }
 
+TEST_F(VarnoltProgramTest, OpensTheMainWindowAndQuitWritesTheSettings) {
+  setSystemVersion("10.4.11");
+  const std::string preferences = "Users/" + platform::userName(true) + "/Library/Preferences";
+  volume_.makeFolder(preferences);
+  ProgramUnderTest program(VARNOLT_PATH, arguments());
+
+  const json windows = program.request({{"op", "windows"}})["windows"];
+  ASSERT_EQ(windows.size(), 1U) << windows.dump();
+  EXPECT_EQ(windows[0]["name"], "mainWnd");
+  const json dump = program.request({{"op", "dump"}, {"window", "mainWnd"}});
+  EXPECT_EQ(dump["controls"].size(), 87U) << "every control, shell session and timer of the window";
+  const json tab = program.request({{"op", "control"}, {"window", "mainWnd"}, {"control", "TabPanel1"}});
+  EXPECT_EQ(tab["control"]["pages"], (json{"Optimize", "Prebindings", "Maintenance", "Permissions", "Cache",
+                                          "Internet", "Memory", "Schedule"}));
+
+  // A person goes to the Schedule tab and opens the Preferences.
+  EXPECT_TRUE(program.request({{"op", "tab"}, {"window", "mainWnd"}, {"control", "TabPanel1"}, {"page", "Schedule"}})
+                  .value("ok", false));
+  EXPECT_TRUE(program.request({{"op", "menu"}, {"item", "filePrefs"}}).value("ok", false));
+  EXPECT_FALSE(program.request({{"op", "click"}, {"window", "mainWnd"}, {"control", "scheduleOpt"}}).value("ok", true))
+      << "the main window is behind its sheet";
+  EXPECT_TRUE(program.request({{"op", "key"}, {"window", "prefsWnd"}, {"key", "escape"}}).value("ok", false));
+
+  EXPECT_FALSE(platform::FolderItem(volume_.path(preferences + "/Varnolt Preferences")).Exists());
+  EXPECT_TRUE(program.request({{"op", "menu"}, {"item", "fileQuit"}}).value("ok", false));
+  EXPECT_EQ(program.finish(), 0);
+  const auto written = platform::readFile(volume_.path(preferences + "/Varnolt Preferences"));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->size(), 930U);
+  EXPECT_EQ(written->substr(590, 6), std::string("\x05" "4.7.4"));
+}
+
 }  // namespace
