@@ -7,6 +7,7 @@
 #include "app/uninstallWnd.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "shell/SessionOutput.h"
 
 #include <initializer_list>
 #include <vector>
@@ -220,6 +221,9 @@ void mainWnd::wireEvents() {
   helpButtonCanvas.MouseExit = [this](int x, int y) { helpButtonCanvas_MouseExit(x, y); };
   helpButtonCanvas.Paint = [this](platform::Graphics& g) { helpButtonCanvas_Paint(g); };
   Timer3.Action = [this] { Timer3_Action(); };
+  cacheShell1.DataAvailable = [this] { cacheShell1_DataAvailable(); };
+  cacheShell2.DataAvailable = [this] { cacheShell2_DataAvailable(); };
+  cacheShell3.DataAvailable = [this] { cacheShell3_DataAvailable(); };
   Timer4.Action = [this] { Timer4_Action(); };
 }
 
@@ -235,6 +239,8 @@ void mainWnd::Open() {
   if (app().schCache == 1) scheduleCache.Value(true);
   if (app().schPerm == 1) schedulePerm.Value(true);
   openVersion = false;
+  // The standing shells of the cache cleaning.
+  for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
   refreshWindowElements();
 }
 
@@ -252,6 +258,34 @@ void mainWnd::Timer3_Action() {
     return;
   }
   Timer3.Mode(platform::Timer::ModeOff);
+}
+
+// ---- the standing cache shells
+
+void mainWnd::cacheShell1_DataAvailable() {
+  std::string chunk = takeChunk(cacheShell1, true);
+  if (processIsRunning_cache || gotShellStart) return;
+  // The first output of the idle shell is its prompt.
+  std::size_t at = 0;
+  while ((at = chunk.find("% ", at)) != std::string::npos) chunk.replace(at, 2, "%");
+  shellStart = chunk;
+  gotShellStart = true;
+}
+
+void mainWnd::cacheShell2_DataAvailable() { takeChunk(cacheShell2, true); }
+
+void mainWnd::cacheShell3_DataAvailable() { takeChunk(cacheShell3, true); }
+
+// ---- the login item
+
+void mainWnd::checkUseLogin() {
+  const bool needed = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() ||
+                      schedulePerm.Value() || app().NEToptOn == 1 || app().priON == 1;
+  if (needed) {
+    app().addCurrentLoginItem();
+  } else {
+    app().removeCurrentLoginItem();
+  }
 }
 
 // ---- the lock

@@ -26,6 +26,14 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   bool openVersion = false;
   int refreshTimerIndex = 0;
   bool windowHasPainted = false;
+  bool processIsRunning_cache = false;
+  /// The prompt of the idle cache shell, captured once, with "% " made "%".
+  bool gotShellStart = false;
+  std::string shellStart;
+
+  /// Registers the agent as a login item while a feature needs it (a
+  /// scheduled task, Internet tuning or process priorities), else removes it.
+  void checkUseLogin();
 
   /// Repaints the lock and its status line at once.
   void refreshWindowElements();
@@ -185,6 +193,9 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void helpButtonCanvas_MouseExit(int x, int y);
   void helpButtonCanvas_Paint(platform::Graphics& g);
   void Timer3_Action();
+  void cacheShell1_DataAvailable();
+  void cacheShell2_DataAvailable();
+  void cacheShell3_DataAvailable();
   void Timer4_Action();
   void showHelpButton(bool pressed);
 

@@ -26,6 +26,14 @@ using testsupport::SettingsVolumeTest;
 
 class AppTest : public SettingsVolumeTest {
  protected:
+  /// The commands start-up ran, without the standing shells the main window starts.
+  static std::vector<std::string> startUpCommands(const platform::testing::FakeShellScript& shells) {
+    std::vector<std::string> commands;
+    for (const std::string& command : shells.commands()) {
+      if (command != "tcsh") commands.push_back(command);
+    }
+    return commands;
+  }
   void setSystemVersion(const std::string& version) const {
     volume_.write("System/Library/CoreServices/SystemVersion.plist",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -112,7 +120,7 @@ TEST_F(AppTest, TheFirstLaunchAppliesEveryDefaultAndWritesNothing) {
   EXPECT_FALSE(settings::prefsFile().Exists());
   EXPECT_THAT(journal("message"), IsEmpty());
   // No feature needs the agent: only the process check runs.
-  EXPECT_THAT(shells.commands(), ElementsAre("ps -ax | grep VRN"));
+  EXPECT_THAT(startUpCommands(shells), ElementsAre("ps -ax | grep VRN"));
 }
 
 // What migration sets, by the version found in the settings file. Each file
@@ -203,7 +211,7 @@ TEST_F(AppTest, StartUpMigratesEarlierSettingsRegistersTheAgentWhenNeededAndChec
     EXPECT_EQ(app.version, "4.7.4");
     EXPECT_EQ(app.showFileVaultWarning, c.migrated);
     EXPECT_EQ(app.NETmanRFC, c.migrated ? 1 : 0);
-    std::vector<std::string> commands = shells.commands();
+    std::vector<std::string> commands = startUpCommands(shells);
     if (!c.migrated) {
       EXPECT_THAT(commands, IsEmpty());
       continue;

@@ -49,6 +49,23 @@ class AuthenticationTest : public platform::testing::ManualLoopTest {
     window.pass.Text(password);
     window.ok.push();
   }
+  /// The session that ran `login`, or 0.
+  int loginSession() const {
+    for (const auto& record : script_.records()) {
+      if (record.kind == platform::testing::FakeShellRecord::Kind::Execute && record.text == "login") {
+        return record.session;
+      }
+    }
+    return 0;
+  }
+  /// Commands other than the standing shells the main window starts.
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    for (const std::string& command : script_.commands()) {
+      if (command != "tcsh") out.push_back(command);
+    }
+    return out;
+  }
   std::vector<std::string> journal(const std::string& kind) {
     std::vector<std::string> texts;
     for (const auto& entry : platform::Journal::instance().entries()) {
@@ -82,11 +99,31 @@ TEST_F(AuthenticationTest, RightPasswordOpensTheLockAndRunsThePrivilegeSetUp) {
   EXPECT_EQ(passWnd::existing(), nullptr);
   EXPECT_EQ(main.passStat.Text(), "Click the lock to un-authenticate.");
   EXPECT_EQ(main.lockCanvas.Backdrop(), "unlockedunselected");
-  const auto commands = script_.commands();
-  ASSERT_EQ(commands.size(), 4U);
-  EXPECT_EQ(commands[0], "login");
-  EXPECT_EQ(commands[1], "echo 's3cret' | sudo -S chmod 774 /Library/Application\\ Support");
-  EXPECT_EQ(script_.lines(1), (std::vector<std::string>{user_, "s3cret"}));
+  const auto run = commands();
+  ASSERT_EQ(run.size(), 4U);
+  EXPECT_EQ(run[0], "login");
+  EXPECT_EQ(run[1], "echo 's3cret' | sudo -S chmod 774 /Library/Application\\ Support");
+  EXPECT_EQ(script_.lines(loginSession()), (std::vector<std::string>{user_, "s3cret"}));
+}
+
+TEST_F(AuthenticationTest, EachActionIsRememberedAloneUntilTheCheckSucceeds) {
+  mainWnd::get();
+  script_.onLine("s3cret").output(50, "\r\nLast login: Fri Feb  6 09:58:12 on ttyp1\r\n");
+  const std::vector<bool passWnd::*> flags{&passWnd::optButton,   &passWnd::autoRadio,  &passWnd::NETautoRadio,
+                                           &passWnd::maintButton, &passWnd::cacheButton, &passWnd::permButton,
+                                           &passWnd::chainButton};
+  for (bool passWnd::*flag : flags) {
+    passWnd::requestFor(&passWnd::optButton);  // an earlier request is forgotten
+    passWnd::requestFor(flag);
+    passWnd& window = *passWnd::existing();
+    for (bool passWnd::*other : flags) EXPECT_EQ(window.*other, other == flag);
+    app_->authenticated = false;
+    authenticate("s3cret");
+    advance(2000);
+    EXPECT_TRUE(app_->authenticated);
+    EXPECT_EQ(passWnd::existing(), nullptr) << "closed after the pending action";
+  }
+  EXPECT_EQ(journal("beep").size(), 2 * flags.size());
 }
 
 TEST_F(AuthenticationTest, WrongPasswordShowsTheErrorAndEmptiesTheFieldWhenDismissed) {
@@ -98,7 +135,7 @@ TEST_F(AuthenticationTest, WrongPasswordShowsTheErrorAndEmptiesTheFieldWhenDismi
   ASSERT_NE(passErrorWnd::existing(), nullptr);
   EXPECT_EQ(journal("beep").size(), 1U);
   EXPECT_EQ(passWnd::existing()->pass.Text(), "wrong");
-  EXPECT_TRUE(script_.closes(1) >= 1) << "the login session is closed";
+  EXPECT_GE(script_.closes(loginSession()), 1) << "the login session is closed";
   passErrorWnd::existing()->PushButton1.push();
   EXPECT_EQ(passWnd::existing()->pass.Text(), "");
   EXPECT_TRUE(passWnd::existing()->pass.Enabled());
@@ -146,7 +183,7 @@ TEST_F(AuthenticationTest, PasswordWithALineBreakIsRefusedWithoutRunningLogin) {
   mainWnd::get();
   authenticate("two\nlines");
   EXPECT_NE(passErrorWnd::existing(), nullptr);
-  EXPECT_TRUE(script_.commands().empty());
+  EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(AuthenticationTest, CancelUndoesTheScheduleAndInternetChoicesThatAskedForThePassword) {

@@ -4,6 +4,7 @@
 #include "app/mainWnd.h"
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
+#include "platform/Console.h"
 #include "platform/Journal.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -305,6 +307,63 @@ TEST_F(MainWndTest, HelpButtonOpensTheHelpDocumentOrSaysItIsMissing) {
   window.helpButtonCanvas.mouseDown(5, 5);
   EXPECT_EQ(journal("message"), std::vector<std::string>{"Sorry, there was an error openning the Quick-Help file.  "
                                                          "Please see the included ReadMe file."});
+}
+
+TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
+  shells_.onExecute("tcsh").output(50, "[mac:~] alice% ");
+  mainWnd& window = mainWnd::get();
+  EXPECT_EQ(shells_.commands(), (std::vector<std::string>{"tcsh", "tcsh", "tcsh"}));
+  advance(100);
+  EXPECT_TRUE(window.gotShellStart);
+  EXPECT_EQ(window.shellStart, "[mac:~] alice%");
+  shells_.emit(1, "[mac:~/Library] alice% ");
+  settle();
+  EXPECT_EQ(window.shellStart, "[mac:~] alice%") << "captured once per window";
+  EXPECT_EQ(journal("console").size(), 4U) << "every chunk of every session goes to the console";
+}
+
+TEST_F(MainWndTest, TheAgentIsRegisteredWhileAFeatureNeedsIt) {
+  mainWnd& window = mainWnd::get();
+  const auto toolRuns = [&] {
+    std::vector<std::string> runs;
+    for (const std::string& command : shells_.commands()) {
+      if (command.find("/autolaunchedit ") != std::string::npos) runs.push_back(command);
+    }
+    return runs;
+  };
+  window.checkUseLogin();
+  ASSERT_EQ(toolRuns().size(), 1U) << "nothing needs the agent: one removal";
+  EXPECT_NE(toolRuns()[0].find(" remove '"), std::string::npos);
+
+  struct Case {
+    const char* what;
+    std::function<void()> turnOn;
+  };
+  const std::vector<Case> cases{
+      {"a scheduled task", [&] { window.scheduleMaint.Value(true); }},
+      {"Internet tuning", [&] { app_->NEToptOn = 1; }},
+      {"process priorities", [&] { app_->priON = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.scheduleMaint.Value(false);
+    app_->NEToptOn = 0;
+    app_->priON = 0;
+    c.turnOn();
+    const std::size_t before = toolRuns().size();
+    window.checkUseLogin();
+    const auto runs = toolRuns();
+    ASSERT_EQ(runs.size() - before, 29U);
+    EXPECT_NE(runs.back().find(" add '"), std::string::npos);
+  }
+}
+
+TEST_F(MainWndTest, ThePasswordNeverReachesTheConsole) {
+  app_->keychainPass = "it's s3cret!";
+  platform::WriteToConsole("echo 'it'\\''s s3cret'\\!'' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n");
+  platform::WriteToConsole("typed it's s3cret! again");
+  EXPECT_EQ(journal("console"), (std::vector<std::string>{"echo '********' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n",
+                                                         "typed ******** again"}));
 }
 
 }  // namespace
