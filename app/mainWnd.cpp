@@ -263,12 +263,14 @@ void mainWnd::Timer3_Action() {
 // ---- the standing cache shells
 
 void mainWnd::cacheShell1_DataAvailable() {
-  std::string chunk = takeChunk(cacheShell1, true);
+  const std::string chunk = takeChunk(cacheShell1, true);
   if (processIsRunning_cache || gotShellStart) return;
-  // The first output of the idle shell is its prompt.
-  std::size_t at = 0;
-  while ((at = chunk.find("% ", at)) != std::string::npos) chunk.replace(at, 2, "%");
-  shellStart = chunk;
+  // The first output of the idle shell is its prompt; every "% " becomes "%".
+  shellStart.clear();
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    shellStart += chunk[i];
+    if (chunk[i] == '%' && i + 1 < chunk.size() && chunk[i + 1] == ' ') ++i;
+  }
   gotShellStart = true;
 }
 
