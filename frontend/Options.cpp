@@ -1,10 +1,10 @@
 #include "frontend/Options.h"
 
+#include "platform/Date.h"
 #include "platform/EventLoop.h"
 #include "platform/Files.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace frontend {
 
@@ -23,17 +23,7 @@ std::optional<std::int64_t> parseLocalDateTime(const std::string& text) {
     return std::nullopt;
   }
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&fields);
-  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
-  return static_cast<std::int64_t>(seconds) * 1000;
+  return platform::Date(year, month, day, hour, minute, second).TotalSeconds() * 1000;
 }
 
 Options parseOptions(int argc, const char* const* argv) {

@@ -3,26 +3,18 @@
 // timers, dates and scripted shell sessions behave the same on every run.
 #pragma once
 
+#include "platform/Date.h"
 #include "platform/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 
 namespace platform::testing {
 
 /// Milliseconds since the epoch of a local wall-clock time.
 inline std::int64_t localWallMs(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&fields)) * 1000;
+  return Date(year, month, day, hour, minute, second).TotalSeconds() * 1000;
 }
 
 class ManualLoopTest : public ::testing::Test {

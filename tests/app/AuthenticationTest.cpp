@@ -4,7 +4,7 @@
 #include "app/mainWnd.h"
 #include "app/passErrorWnd.h"
 #include "app/passWnd.h"
-#include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/Menu.h"
 #include "platform/SystemInfo.h"
 #include "platform/testing/FakeShell.h"
@@ -25,8 +25,6 @@ class AuthenticationTest : public platform::testing::ManualLoopTest {
   void SetUp() override {
     ManualLoopTest::SetUp();
     platform::setVolumeRoot(volume_.path());
-    platform::Journal::instance().clear();
-    platform::Journal::instance().setEnabled(true);
     app_ = std::make_unique<App>();
     app_->bundleName = "Varnolt 4.7.4.app";
     buildMenuBar();
@@ -39,7 +37,6 @@ class AuthenticationTest : public platform::testing::ManualLoopTest {
     platform::Windows::destroyAll();
     app_.reset();
     platform::MenuBar::instance().clear();
-    platform::Journal::instance().setEnabled(false);
     platform::setVolumeRoot("/");
     ManualLoopTest::TearDown();
   }
@@ -66,14 +63,11 @@ class AuthenticationTest : public platform::testing::ManualLoopTest {
     }
     return out;
   }
-  std::vector<std::string> journal(const std::string& kind) {
-    std::vector<std::string> texts;
-    for (const auto& entry : platform::Journal::instance().entries()) {
-      if (entry.kind == kind) texts.push_back(entry.text);
-    }
-    return texts;
+  static std::vector<std::string> journal(const std::string& kind) {
+    return platform::testing::JournalRecorder::texts(kind);
   }
 
+  platform::testing::JournalRecorder journal_;
   platform::testing::TempFolder volume_;
   FakeShellScript script_;
   std::unique_ptr<App> app_;

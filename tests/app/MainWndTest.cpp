@@ -5,7 +5,7 @@
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
 #include "platform/Console.h"
-#include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/ManualLoop.h"
@@ -40,8 +40,6 @@ class MainWndTest : public platform::testing::ManualLoopTest {
     ManualLoopTest::SetUp();
     platform::setVolumeRoot(volume_.path());
     setSystem("10.4.11");
-    Journal::instance().clear();
-    Journal::instance().setEnabled(true);
     app_ = std::make_unique<App>();
     app_->bundleName = "Varnolt 4.7.4.app";
     app_->version = "4.7.4";
@@ -52,7 +50,6 @@ class MainWndTest : public platform::testing::ManualLoopTest {
     platform::Windows::destroyAll();
     app_.reset();
     platform::MenuBar::instance().clear();
-    Journal::instance().setEnabled(false);
     platform::setVolumeRoot("/");
     ManualLoopTest::TearDown();
   }
@@ -63,14 +60,11 @@ class MainWndTest : public platform::testing::ManualLoopTest {
     platform::MenuBar::instance().enableItems();
     return platform::MenuBar::instance().item(item)->Enabled();
   }
-  std::vector<std::string> journal(const std::string& kind) {
-    std::vector<std::string> texts;
-    for (const auto& entry : Journal::instance().entries()) {
-      if (entry.kind == kind) texts.push_back(entry.text);
-    }
-    return texts;
+  static std::vector<std::string> journal(const std::string& kind) {
+    return platform::testing::JournalRecorder::texts(kind);
   }
 
+  platform::testing::JournalRecorder journal_;
   platform::testing::TempFolder volume_;
   platform::testing::FakeShellScript shells_;  // no real process starts from these tests
   std::unique_ptr<App> app_;

@@ -1,5 +1,5 @@
 #include "install/LoginItem.h"
-#include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/ManualLoop.h"
 
@@ -14,23 +14,9 @@ using platform::testing::FakeShellScript;
 
 class LoginItemTest : public platform::testing::ManualLoopTest {
  protected:
-  void SetUp() override {
-    ManualLoopTest::SetUp();
-    platform::Journal::instance().clear();
-    platform::Journal::instance().setEnabled(true);
-  }
-  void TearDown() override {
-    platform::Journal::instance().setEnabled(false);
-    ManualLoopTest::TearDown();
-  }
-  std::vector<std::string> consoleLines() {
-    std::vector<std::string> lines;
-    for (const auto& entry : platform::Journal::instance().entries()) {
-      if (entry.kind == "console") lines.push_back(entry.text);
-    }
-    return lines;
-  }
+  static std::vector<std::string> consoleLines() { return platform::testing::JournalRecorder::texts("console"); }
 
+  platform::testing::JournalRecorder journal_;
   FakeShellScript script_;
   const platform::FolderItem tool_{"/Applications/Varnolt 4.7.4.app/Contents/Resources/autolaunchedit"};
   const std::string resources_ = "/Applications/Varnolt 4.7.4.app/Contents/Resources";
@@ -105,7 +91,7 @@ TEST_F(LoginItemTest, ProcessCheckLogsAllButTheLastFourLines) {
   for (const Case& c : cases) {
     FakeShellScript script;
     script.onExecute("ps -ax | grep VRN").output(c.listing).exit(0, 0);
-    platform::Journal::instance().clear();
+    journal_.clear();
     platform::Task check = install::killScheduleProcesses(false, c.fromAgent);
     settle();
     EXPECT_TRUE(check.done());

@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/Timer.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
@@ -23,16 +24,7 @@ using ::testing::ElementsAre;
 
 class ConsoleTest : public testing::TempVolumeTest {
  protected:
-  void SetUp() override {
-    TempVolumeTest::SetUp();
-    Journal::instance().setEnabled(true);
-    Journal::instance().clear();
-  }
-  void TearDown() override {
-    Journal::instance().clear();
-    Journal::instance().setEnabled(false);
-    TempVolumeTest::TearDown();
-  }
+  testing::JournalRecorder journal_;
 
   std::string logPath() const {
     return volume_.path("Library/Logs/Console/" + std::to_string(getuid()) + "/console.log");

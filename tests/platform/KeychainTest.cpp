@@ -1,6 +1,7 @@
 #include "platform/Keychain.h"
 
 #include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -20,16 +21,7 @@ using testing::permissionsOf;
 
 class KeychainTest : public testing::TempVolumeTest {
  protected:
-  void SetUp() override {
-    TempVolumeTest::SetUp();
-    Journal::instance().setEnabled(true);
-    Journal::instance().clear();
-  }
-  void TearDown() override {
-    Journal::instance().clear();
-    Journal::instance().setEnabled(false);
-    TempVolumeTest::TearDown();
-  }
+  testing::JournalRecorder journal_;
 
   static void giveTheUserAKeychain() { ASSERT_TRUE(createFolders(Keychain::keychainsFolder().POSIXPath())); }
   static std::string storePath() { return Keychain::storeFile().POSIXPath(); }

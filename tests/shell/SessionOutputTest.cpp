@@ -1,4 +1,4 @@
-#include "platform/Journal.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/Window.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/ManualLoop.h"
@@ -74,8 +74,7 @@ TEST_F(SessionOutputTest, StopClosesWaitsTenTicksThenSaysSo) {
 TEST_F(SessionOutputTest, TakenChunksGoToTheConsoleWhenAsked) {
   platform::testing::FakeShellScript script;
   script.onExecute("tcsh").output("[mac:~] alice% ");
-  platform::Journal::instance().clear();
-  platform::Journal::instance().setEnabled(true);
+  platform::testing::JournalRecorder journal;
   platform::Shell logged;
   platform::Shell quiet;
   std::vector<std::string> chunks;
@@ -85,9 +84,7 @@ TEST_F(SessionOutputTest, TakenChunksGoToTheConsoleWhenAsked) {
   quiet.Execute("tcsh");
   settle();
   EXPECT_EQ(chunks, (std::vector<std::string>{"[mac:~] alice% ", "[mac:~] alice% "}));
-  ASSERT_EQ(platform::Journal::instance().entries().size(), 1U);
-  EXPECT_EQ(platform::Journal::instance().entries()[0].text, "[mac:~] alice% ");
-  platform::Journal::instance().setEnabled(false);
+  EXPECT_EQ(journal.texts("console"), std::vector<std::string>{"[mac:~] alice% "});
 }
 
 }  // namespace
