@@ -110,10 +110,14 @@ void App::addCurrentLoginItem() {
 // sequence takes start-up on from there.
 void App::showMainWindow() { mainWnd::get(); }
 
-// The Schedule tab brings newSch and nextDate up to date here (setNewSch,
-// then setNextDate) before every write, once the tab computes them. Until
-// then the writer stores them as they stand.
-void App::updateScheduleFromMainWindow() {}
+// Every file written carries the interval and the next run shown in the
+// Schedule tab at that moment.
+void App::updateScheduleFromMainWindow() {
+  mainWnd* window = mainWnd::existing();
+  if (window == nullptr) return;
+  window->setNewSch();
+  window->setNextDate();
+}
 
 settings::WindowGeometry App::mainWindowGeometry() const {
   const mainWnd* window = mainWnd::existing();

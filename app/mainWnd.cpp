@@ -6,7 +6,9 @@
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
 #include "platform/Application.h"
+#include "platform/Console.h"
 #include "platform/Files.h"
+#include "schedule/Schedule.h"
 #include "shell/SessionOutput.h"
 
 #include <initializer_list>
@@ -221,6 +223,23 @@ void mainWnd::wireEvents() {
   helpButtonCanvas.MouseExit = [this](int x, int y) { helpButtonCanvas_MouseExit(x, y); };
   helpButtonCanvas.Paint = [this](platform::Graphics& g) { helpButtonCanvas_Paint(g); };
   Timer3.Action = [this] { Timer3_Action(); };
+  Timer1.Action = [this] {
+    interval.Visible(false);
+    interval.Visible(true);
+  };
+  schIntervalTimer.Action = [this] { schCheckEnableInterval(); };
+  interval.Open = [this] { interval_Open(); };
+  hour.Open = [this] { hour_Open(); };
+  minute.Open = [this] { minute_Open(); };
+  hour.TextChange = [this] { hour_TextChange(); };
+  LittleArrows4.Up = [this] { LittleArrows4_Up(); };
+  LittleArrows4.Down = [this] { LittleArrows4_Down(); };
+  LittleArrows5.Up = [this] { LittleArrows5_Up(); };
+  LittleArrows5.Down = [this] { LittleArrows5_Down(); };
+  scheduleOpt.Action = [this] { scheduleBox_Action(scheduleOpt, &App::schSys); };
+  scheduleMaint.Action = [this] { scheduleBox_Action(scheduleMaint, &App::schMaint); };
+  scheduleCache.Action = [this] { scheduleBox_Action(scheduleCache, &App::schCache); };
+  schedulePerm.Action = [this] { scheduleBox_Action(schedulePerm, &App::schPerm); };
   cacheShell1.DataAvailable = [this] { cacheShell1_DataAvailable(); };
   cacheShell2.DataAvailable = [this] { cacheShell2_DataAvailable(); };
   cacheShell3.DataAvailable = [this] { cacheShell3_DataAvailable(); };
@@ -232,15 +251,18 @@ void mainWnd::wireEvents() {
 void mainWnd::Open() {
   const std::string version = osVersion();
   canvas1.Backdrop(version == "10.3" || version == "10.4" ? kLogoPanther : kLogoJaguar);
+  schCheckEnableInterval();
   interval.Enabled(false);
-  // Ticking a box runs its action, as a person's click would.
+  // Ticking a box runs its action, which does nothing until the window has painted.
   if (app().schSys == 1) scheduleOpt.Value(true);
   if (app().schMaint == 1) scheduleMaint.Value(true);
   if (app().schCache == 1) scheduleCache.Value(true);
   if (app().schPerm == 1) schedulePerm.Value(true);
   openVersion = false;
+  schReadInInterface();
   // The standing shells of the cache cleaning.
   for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
+  updateLastOptDisplay();
   refreshWindowElements();
 }
 
@@ -277,6 +299,143 @@ void mainWnd::cacheShell1_DataAvailable() {
 void mainWnd::cacheShell2_DataAvailable() { takeChunk(cacheShell2, true); }
 
 void mainWnd::cacheShell3_DataAvailable() { takeChunk(cacheShell3, true); }
+
+// ---- the Schedule tab
+
+void mainWnd::interval_Open() {
+  if (app().optType == "auto") {
+    schEnableOptions();
+  } else {
+    schDisableOptions();
+  }
+  const int row = schedule::intervalRow(app().oldSch);
+  if (row >= 0) interval.ListIndex(row);
+}
+
+void mainWnd::hour_Open() {
+  const schedule::ClockFace face = schedule::clockFace(app().nextDate);
+  ampmPopupMenu.ListIndex(face.ampmRow);
+  hour.Text(face.hour);
+}
+
+void mainWnd::minute_Open() {
+  minute.Text(std::to_string(app().nextDate.Minute()));
+  if (minute.Text() == "0") minute.Text("00");
+}
+
+void mainWnd::hour_TextChange() {
+  if (hour.Text() == "0") hour.Text("12");
+}
+
+void mainWnd::LittleArrows4_Up() {
+  const int value = platform::ValInt(hour.Text());
+  hour.Text(value < 12 ? std::to_string(value + 1) : "1");
+}
+
+void mainWnd::LittleArrows4_Down() {
+  const int value = platform::ValInt(hour.Text());
+  hour.Text(value > 1 ? std::to_string(value - 1) : "12");
+}
+
+namespace {
+std::string twoDigits(int value) { return value >= 0 && value <= 9 ? "0" + std::to_string(value) : std::to_string(value); }
+}  // namespace
+
+void mainWnd::LittleArrows5_Up() {
+  const int value = platform::ValInt(minute.Text());
+  minute.Text(twoDigits(value < 59 ? value + 1 : 0));
+}
+
+void mainWnd::LittleArrows5_Down() {
+  const int value = platform::ValInt(minute.Text());
+  minute.Text(twoDigits(value > 0 ? value - 1 : 59));
+}
+
+void mainWnd::scheduleBox_Action(platform::CheckBox& box, int App::*setting) {
+  // Ticked from the settings while the window is built: no side effects.
+  if (!windowHasPainted) return;
+  App& application = app();
+  if (box.Value()) {
+    application.*setting = 1;
+    schEnableOptions();
+    application.addCurrentLoginItem();
+    application.useSchedule = 1;
+    if (!application.authenticated) passWnd::requestFor(&passWnd::autoRadio);
+    return;
+  }
+  application.*setting = 0;
+  schCheckEnableInterval();
+  checkUseLogin();
+  schCheckUseSchedule();
+}
+
+void mainWnd::schCheckEnableInterval() {
+  const bool ticked = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
+  if (ticked) {
+    schEnableOptions();
+  } else {
+    schDisableOptions();
+  }
+}
+
+void mainWnd::schEnableOptions() {
+  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4, &LittleArrows5,
+                                                          &ampmPopupMenu}) {
+    control->Enabled(true);
+  }
+}
+
+void mainWnd::schDisableOptions() {
+  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4, &LittleArrows5,
+                                                          &ampmPopupMenu}) {
+    control->Enabled(false);
+  }
+}
+
+void mainWnd::schCheckUseSchedule() {
+  const bool ticked = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
+  app().useSchedule = ticked ? 1 : 0;
+}
+
+void mainWnd::schReadInInterface() {
+  if (!app().authenticated) return;
+  interval.Enabled(true);
+  if (app().firstRun) {
+    interval.ListIndex(1);
+    return;
+  }
+  const int row = schedule::intervalRow(app().oldSch);
+  if (row >= 0) interval.ListIndex(row);
+}
+
+void mainWnd::updateLastOptDisplay() {
+  const platform::Date& lastOpt = app().lastOpt;
+  if (schedule::isNeverRun(lastOpt)) {
+    app().hasBeenOptBool = 0;
+    StaticText2.Text("No scheduled tasks appear to have run yet.");
+    return;
+  }
+  StaticText2.Text("Last task completed " + lastOpt.LongDate() + " at " + lastOpt.ShortTime() + ".");
+}
+
+void mainWnd::setNewSch() {
+  if (interval.ListIndex() >= 0) app().newSch = schedule::intervalKeyword(interval.ListIndex());
+}
+
+void mainWnd::setNextDate() {
+  App& application = app();
+  application.nextDate =
+      schedule::nextRunFromTab(application.hasBeenOptBool == 1, application.lastOpt, hour.Text(), minute.Text(),
+                               ampmPopupMenu.ListIndex(), interval.ListIndex());
+  platform::WriteToConsole("Next VRN execution scheduled for " + application.nextDate.LongDate() + " at " +
+                           application.nextDate.ShortTime());
+}
+
+void mainWnd::optDone(const platform::Date& date) {
+  app().lastOpt = date;
+  Glass().Play();
+  updateLastOptDisplay();
+}
 
 // ---- the login item
 

@@ -7,12 +7,15 @@
 #include "app/passWnd.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Date.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
 #include "platform/WindowShell.h"
 #include "platform/WindowTimer.h"
 
 #include <string>
+
+class App;
 
 class mainWnd : public platform::SingleWindow<mainWnd> {
  public:
@@ -34,6 +37,20 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   /// Registers the agent as a login item while a feature needs it (a
   /// scheduled task, Internet tuning or process priorities), else removes it.
   void checkUseLogin();
+
+  // The Schedule tab.
+  /// newSch from the interval pop-up (kept when no row is chosen).
+  void setNewSch();
+  /// nextDate from the tab's time and interval, logged to the console.
+  void setNextDate();
+  /// A task run by hand completed: lastOpt, the completion sound, the last-run line.
+  void optDone(const platform::Date& date);
+  void updateLastOptDisplay();
+  void schCheckEnableInterval();
+  void schEnableOptions();
+  void schDisableOptions();
+  void schCheckUseSchedule();
+  void schReadInInterface();
 
   /// Repaints the lock and its status line at once.
   void refreshWindowElements();
@@ -193,6 +210,15 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void helpButtonCanvas_MouseExit(int x, int y);
   void helpButtonCanvas_Paint(platform::Graphics& g);
   void Timer3_Action();
+  void interval_Open();
+  void hour_Open();
+  void minute_Open();
+  void hour_TextChange();
+  void LittleArrows4_Up();
+  void LittleArrows4_Down();
+  void LittleArrows5_Up();
+  void LittleArrows5_Down();
+  void scheduleBox_Action(platform::CheckBox& box, int App::*setting);
   void cacheShell1_DataAvailable();
   void cacheShell2_DataAvailable();
   void cacheShell3_DataAvailable();

@@ -1,6 +1,7 @@
 // The main application's start-up, run in-process on the manual clock with a
 // temporary startup volume.
 #include "app/App.h"
+#include "app/mainWnd.h"
 
 #include "platform/Application.h"
 #include "platform/testing/FakeShell.h"
@@ -264,7 +265,7 @@ TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheWindo
   EXPECT_TRUE(app.authenticated);
   EXPECT_EQ(app.keychainPass, "secret");
 
-  app.newSch = "monthly";
+  mainWnd::get().interval.ListIndex(2);  // "Monthly"
   app.writePrefs();
   settings::MainSettings read;
   ASSERT_TRUE(settings::readMainPrefs(read));

@@ -10,6 +10,7 @@
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
+#include "schedule/Schedule.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,7 +45,11 @@ class MainWndTest : public platform::testing::ManualLoopTest {
     app_->bundleName = "Varnolt 4.7.4.app";
     app_->version = "4.7.4";
     app_->writePrefOK = true;
-    buildMenuBar();
+    // As a first start leaves them: next run today at 3:00, nothing run yet.
+    app_->nextDate = platform::Date(2004, 2, 6, 3, 0, 0);
+    app_->lastOpt = schedule::neverRun();
+    app_->oldSch = "firstrun";
+    app_->optType = "man";
   }
   void TearDown() override {
     platform::Windows::destroyAll();
@@ -114,7 +119,7 @@ TEST_F(MainWndTest, HasEveryControlInItsInitialState) {
       {"scheduleCache", "checkBox", 7, "TabPanel1", "Clean system/application cache", true},
       {"hour", "textField", 7, "TabPanel1", "3", true},
       {"minute", "textField", 7, "TabPanel1", "00", true},
-      {"StaticText2", "staticText", 7, "TabPanel1", "", true},
+      {"StaticText2", "staticText", 7, "TabPanel1", "No scheduled tasks appear to have run yet.", true},
       {"Separator1", "separator", 7, "TabPanel1", nullptr, true},
       {"LittleArrows5", "upDownArrows", 7, "TabPanel1", nullptr, true},
       {"versionShell1", "shell", -1, "", nullptr, true},
