@@ -3,12 +3,16 @@
 #include "app/App.h"
 #include "app/aboutWnd.h"
 #include "app/deauthErrorWnd.h"
+#include "app/fileVaultWarningWnd.h"
+#include "app/restartWindow.h"
+#include "shell/PrivilegedLine.h"
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "schedule/Schedule.h"
+#include "tasks/TaskTexts.h"
 #include "shell/SessionOutput.h"
 
 #include <initializer_list>
@@ -240,9 +244,23 @@ void mainWnd::wireEvents() {
   scheduleMaint.Action = [this] { scheduleBox_Action(scheduleMaint, &App::schMaint); };
   scheduleCache.Action = [this] { scheduleBox_Action(scheduleCache, &App::schCache); };
   schedulePerm.Action = [this] { scheduleBox_Action(schedulePerm, &App::schPerm); };
-  cacheShell1.DataAvailable = [this] { cacheShell1_DataAvailable(); };
-  cacheShell2.DataAvailable = [this] { cacheShell2_DataAvailable(); };
-  cacheShell3.DataAvailable = [this] { cacheShell3_DataAvailable(); };
+  cacheShell1.DataAvailable = [this] { cacheShell_Output(cacheShell1, true); };
+  cacheShell2.DataAvailable = [this] { cacheShell_Output(cacheShell2, false); };
+  cacheShell3.DataAvailable = [this] { cacheShell_Output(cacheShell3, false); };
+  optButton.Action = [this] { optButton_Action(); };
+  permButton.Action = [this] { permButton_Action(); };
+  maintButton.Action = [this] { maintButton_Action(); };
+  cacheButton.Action = [this] { cacheButton_Action(); };
+  chainButton.Action = [this] { chainButton_Action(); };
+  termShell1.DataAvailable = [this] { termShell1_DataAvailable(); };
+  termShell1.Completed = [this] { termShell1_Completed(); };
+  permShell1.DataAvailable = [this] { permShell1_DataAvailable(); };
+  permShell1.Completed = [this] { permShell1_Completed(); };
+  maintShell1.DataAvailable = [this] { maintShell_DataAvailable(1); };
+  maintShell2.DataAvailable = [this] { maintShell_DataAvailable(2); };
+  maintShell3.DataAvailable = [this] { maintShell_DataAvailable(3); };
+  chainPermTimer.Action = [this] { chainPermTimer_Action(); };
+  chainMaintTimer.Action = [this] { chainMaintTimer_Action(); };
   Timer4.Action = [this] { Timer4_Action(); };
 }
 
@@ -262,8 +280,13 @@ void mainWnd::Open() {
   schReadInInterface();
   // The standing shells of the cache cleaning.
   for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
+  maintActivateInterface();
   updateLastOptDisplay();
   refreshWindowElements();
+  if (app().showFileVaultWarning) {
+    platform::Beep();
+    fileVaultWarningWnd::get().Show();
+  }
 }
 
 void mainWnd::Paint(platform::Graphics& /*g*/) { windowHasPainted = true; }
@@ -282,11 +305,467 @@ void mainWnd::Timer3_Action() {
   Timer3.Mode(platform::Timer::ModeOff);
 }
 
-// ---- the standing cache shells
+// ---- task buttons and the restart warning
 
-void mainWnd::cacheShell1_DataAvailable() {
-  const std::string chunk = takeChunk(cacheShell1, true);
-  if (processIsRunning_cache || gotShellStart) return;
+namespace {
+const platform::Color kGrey{100, 100, 100};
+constexpr const char* kWaiting = "Waiting...";
+}  // namespace
+
+void mainWnd::optButton_Action() {
+  if (!app().authenticated) {
+    passWnd::requestFor(&passWnd::optButton);
+    return;
+  }
+  if (processIsRunning_prebinding || app().dontRestartWarn == 1) {
+    optimizeButton();
+    return;
+  }
+  prebinding_runRestartWindow();
+}
+
+void mainWnd::chainButton_Action() {
+  if (!app().authenticated) {
+    passWnd::requestFor(&passWnd::chainButton);
+    return;
+  }
+  if (processIsRunning_chain || app().dontRestartWarn == 1) {
+    chainStart();
+    return;
+  }
+  chain_runRestartWindow();
+}
+
+void mainWnd::cacheButton_Action() {
+  if (!app().authenticated) {
+    passWnd::requestFor(&passWnd::cacheButton);
+    return;
+  }
+  if (app().dontRestartWarn == 1) {
+    cacheButtonTarget();
+    return;
+  }
+  cache_runRestartWindow();
+}
+
+void mainWnd::permButton_Action() {
+  if (!app().authenticated) {
+    passWnd::requestFor(&passWnd::permButton);
+    return;
+  }
+  permButtonTarget();
+}
+
+void mainWnd::maintButton_Action() {
+  if (!app().authenticated) {
+    passWnd::requestFor(&passWnd::maintButton);
+    return;
+  }
+  maintButtonTarget();
+}
+
+void mainWnd::runRestartWindow(const std::string& operation) {
+  restartWindow& warning = restartWindow::get();
+  warning.queuedOperation = operation;
+  warning.Show();
+}
+
+void mainWnd::prebinding_runRestartWindow() { runRestartWindow("prebinding"); }
+void mainWnd::cache_runRestartWindow() { runRestartWindow("cache"); }
+void mainWnd::chain_runRestartWindow() { runRestartWindow("chain"); }
+
+// ---- busy and idle states
+
+void mainWnd::activateInterface() {
+  for (platform::ProgressBar* bar : {&ProgressBar1, &ProgressBar2, &cacheProgressBar, &permBar}) bar->Visible(false);
+  for (const auto& [button, caption] : {std::pair{&maintButton, "Run"}, {&cacheButton, "Clean"},
+                                        {&permButton, "Repair"}, {&optButton, "Update"}, {&chainButton, "Optimize"}}) {
+    button->Caption(caption);
+    button->Enabled(true);
+  }
+  passStat.TextColor(platform::kBlack);
+  for (platform::ProgressBar* bar : {&ProgressBar1, &ProgressBar2, &permBar}) bar->Value(0);
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Enabled(true);
+}
+
+namespace {
+void wait(std::initializer_list<platform::PushButton*> buttons) {
+  for (platform::PushButton* button : buttons) {
+    button->Caption(kWaiting);
+    button->Enabled(false);
+  }
+}
+}  // namespace
+
+void mainWnd::deactivateInterface() {
+  wait({&cacheButton, &maintButton, &permButton, &chainButton});
+  ProgressBar1.Value(0);
+  ProgressBar2.Value(0);
+  prebindingOutput.Text("");
+  passStat.TextColor(kGrey);
+}
+
+void mainWnd::permDeactivateInterface() {
+  permBar.Visible(true);
+  wait({&optButton, &cacheButton, &maintButton, &chainButton});
+  ProgressBar1.Value(0);
+  ProgressBar2.Value(0);
+  passStat.TextColor(kGrey);
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Enabled(false);
+}
+
+namespace {
+void idle(platform::PushButton& maint, platform::PushButton& cache, platform::PushButton& perm,
+          platform::PushButton& opt, platform::PushButton& chain) {
+  for (const auto& [button, caption] :
+       {std::pair{&maint, "Run"}, {&cache, "Clean"}, {&perm, "Repair"}, {&opt, "Update"}, {&chain, "Optimize"}}) {
+    button->Caption(caption);
+    button->Enabled(true);
+  }
+}
+}  // namespace
+
+void mainWnd::permActivateInterface() {
+  permBar.Visible(false);
+  idle(maintButton, cacheButton, permButton, optButton, chainButton);
+  permShell1.Close();
+  activateInterface();
+}
+
+void mainWnd::maintDeactivateInterface() {
+  wait({&optButton, &cacheButton, &permButton, &chainButton});
+  ProgressBar1.Value(0);
+  ProgressBar2.Value(0);
+  passStat.TextColor(kGrey);
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Enabled(false);
+}
+
+void mainWnd::maintActivateInterface() {
+  ProgressBar2.Visible(false);
+  idle(maintButton, cacheButton, permButton, optButton, chainButton);
+  for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) shell->Close();
+  processIsRunning_maint = false;
+  ProgressBar2.Maximum(100);
+  maintButton.Caption("Run");
+  runningMaint = false;
+  maintAdvanceScroll(1);
+  activateInterface();
+  for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) {
+    shell->Mode(platform::Shell::ModeInteractive);
+    shell->Execute("tcsh");
+  }
+}
+
+void mainWnd::chainDeactivateInterface() {
+  wait({&optButton, &cacheButton, &permButton, &maintButton});
+  chainButton.Caption("Stop");
+  chainBox.DeleteAllRows();
+  passStat.TextColor(kGrey);
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Enabled(false);
+}
+
+void mainWnd::chainActivateInterface() {
+  ProgressBar2.Visible(false);
+  idle(maintButton, cacheButton, permButton, optButton, chainButton);
+  chainBar.Visible(false);
+  for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) shell->Close();
+  ProgressBar2.Maximum(100);
+  maintAdvanceScroll(1);
+  activateInterface();
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Enabled(true);
+  for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) {
+    shell->Mode(platform::Shell::ModeInteractive);
+    shell->Execute("tcsh");
+  }
+}
+
+// ---- prebinding update
+
+void mainWnd::optimizeButton() {
+  if (optButton.Caption() == "Update" || processIsRunning_chain) {
+    optButton.Caption("Stop");
+    if (processIsRunning_chain) {
+      optButton.Enabled(false);
+    } else {
+      deactivateInterface();
+    }
+    // The update gives no measure of its progress: the bar only shows it works.
+    ProgressBar1.Maximum(0);
+    ProgressBar1.Visible(true);
+    processIsRunning_prebinding = true;
+    prebindingOutput.TextColor(platform::kBlack);
+    prebindingOutput.Text("");
+    lineCount = 0;
+    termShell1.Mode(platform::Shell::ModeInteractive);
+    termShell1.Execute("tcsh");
+    prebindingOutput.Text("Beginning update_prebinding...\r");
+    termShell1.Execute(privilegedLine(app().keychainPass, tasks::prebindingCommand(osVersion())));
+    return;
+  }
+  if (optButton.Caption() != "Stop") return;
+  termShell1.Close();
+  platform::Delay(10);
+  ProgressBar1.Visible(false);
+  ProgressBar1.Value(0);
+  optButton.Caption("Update");
+  prebindingOutput.AppendText("\rupdate_prebinding canceled.");
+  prebindingOutput.ScrollPosition(prebindingOutput.ScrollPosition() + 1);
+  processIsRunning_prebinding = false;
+  activateInterface();
+}
+
+void mainWnd::termShell1_DataAvailable() {
+  const std::string chunk = takeChunk(termShell1, false);
+  appendOutput(prebindingOutput, chunk);
+  lineCount += static_cast<int>(splitLines(chunk, true).size());
+  prebindingOutput.ScrollPosition(lineCount + 10000);
+  prebindingOutput.Visible(false);
+  prebindingOutput.Visible(true);
+}
+
+void mainWnd::termShell1_Completed() {
+  App& application = app();
+  if (termShell1.ErrorCode() != 0) {
+    application.writeError(1);
+    optButton.Caption("Update");
+    application.hasBeenOptBool = 1;
+    ProgressBar1.Value(0);
+    lineCount = 0;
+  } else {
+    ProgressBar1.Visible(false);
+    application.hasBeenOptBool = 1;
+    ProgressBar1.Value(0);
+    lineCount = 0;
+    application.lastOpt = platform::Date();
+  }
+  processIsRunning_prebinding = false;
+  prebindingOutput.AppendText("\rPrebindings updated.");
+  if (processIsRunning_chain) {
+    chainToMaintenance();
+    return;
+  }
+  activateInterface();
+  optDone(platform::Date());
+}
+
+// ---- permissions repair
+
+void mainWnd::permButtonTarget() {
+  if (permButton.Caption() == "Repair" || processIsRunning_chain) {
+    permButton.Caption("Stop");
+    if (!processIsRunning_chain) permDeactivateInterface();
+    permBar.Visible(true);
+    permBar.Maximum(0);
+    permOutput.Text("Beginning permissions repairs...\r");
+    permShell1.Mode(platform::Shell::ModeInteractive);
+    permShell1.Execute("tcsh");
+    permShell1.Execute(privilegedLine(app().keychainPass, "diskutil repairPermissions /"));
+    return;
+  }
+  if (permButton.Caption() != "Stop") return;
+  permButton.Caption("Repair");
+  permShell1.Close();
+  platform::Delay(10);
+  permOutput.AppendText("\rRepair permissions canceled.");
+  permOutput.ScrollPosition(10000);
+  permBar.Maximum(100);
+  if (!processIsRunning_chain) permActivateInterface();
+}
+
+void mainWnd::restartWatchdog(platform::WindowTimer& timer) {
+  timer.Mode(platform::Timer::ModeOff);
+  timer.Mode(platform::Timer::ModeSingle);
+}
+
+void mainWnd::permShell1_DataAvailable() {
+  if (processIsRunning_chain) restartWatchdog(chainPermTimer);
+  appendOutput(permOutput, takeChunk(permShell1, true));
+}
+
+void mainWnd::permShell1_Completed() {
+  permOutput.AppendText("\rPermissions repaired.");
+  if (processIsRunning_chain) {
+    chainToPrebinding(false);
+    return;
+  }
+  activateInterface();
+  optDone(platform::Date());
+}
+
+// ---- maintenance scripts
+
+void mainWnd::maintButtonTarget() {
+  if (maintButton.Caption() == "Run" || processIsRunning_chain) {
+    if (!mD.Value() && !mW.Value() && !mM.Value()) return;
+    maintButton.Enabled(true);
+    if (processIsRunning_chain) {
+      maintButton.Enabled(false);
+    } else {
+      maintDeactivateInterface();
+    }
+    optButton.Enabled(false);
+    maintButton.Caption("Stop");
+    ProgressBar2.Maximum(0);
+    runningMaint = true;
+    maintStart();
+    return;
+  }
+  runningMaint = false;
+  maintButton.Caption("Run");
+  maintOutput.AppendText("\rMaintenance canceled.");
+  maintAdvanceScroll(2);
+  maintActivateInterface();
+}
+
+void mainWnd::maintStart() {
+  maintOutput.Text("");
+  processIsRunning_maint = true;
+  ProgressBar2.Visible(true);
+  if (mD.Value()) {
+    maintExeScript("daily");
+  } else if (mW.Value()) {
+    maintExeScript("weekly");
+  } else if (mM.Value()) {
+    maintExeScript("monthly");
+  }
+}
+
+void mainWnd::maintExeScript(const std::string& script) {
+  platform::WindowShell* session = nullptr;
+  if (script == "daily") {
+    session = &maintShell1;
+  } else if (script == "weekly") {
+    session = &maintShell2;
+  } else if (script == "monthly") {
+    session = &maintShell3;
+  } else {
+    return;
+  }
+  const std::string path = platform::applicationFolder()
+                               .Child(app().bundleName)
+                               .Child("Contents")
+                               .Child("Resources")
+                               .Child(script)
+                               .ShellPath();
+  platform::WriteToConsole("unixPath = " + path);
+  maintOutput.AppendText("Beginning '" + script + "' script...\r");
+  session->Execute(privilegedLine(app().keychainPass, path));
+}
+
+void mainWnd::maintAdvanceScroll(int fields) {
+  maintLineCount += fields - 1;
+  maintOutput.ScrollPosition(maintLineCount);
+  maintOutput.Visible(false);
+  maintOutput.Visible(true);
+}
+
+void mainWnd::maintRunEnded() {
+  maintActivateInterface();
+  maintOutput.AppendText("\rMaintenance done.");
+  maintAdvanceScroll(1);
+  optDone(platform::Date());
+}
+
+void mainWnd::maintShell_DataAvailable(int session) {
+  platform::WindowShell& shell = session == 1 ? maintShell1 : session == 2 ? maintShell2 : maintShell3;
+  const std::string chunk = takeChunk(shell, true);
+  if (processIsRunning_chain) restartWatchdog(chainMaintTimer);
+  if (processIsRunning_maint) {
+    appendOutput(maintOutput, chunk);
+    maintAdvanceScroll(static_cast<int>(splitLines(chunk, true).size()));
+  }
+  // The marker is looked for whether or not a run is under way.
+  if (!tasks::hasMaintenanceMarker(session, chunk)) return;
+  maintOutput.AppendText("\r");
+  if (session == 1) {
+    if (mW.Value()) {
+      maintExeScript("weekly");
+    } else if (mM.Value()) {
+      maintExeScript("monthly");
+    } else {
+      maintRunEnded();
+    }
+    return;
+  }
+  if (session == 2) {
+    if (mM.Value()) {
+      maintExeScript("monthly");
+    } else {
+      maintRunEnded();
+    }
+    return;
+  }
+  maintOutput.AppendText("\rMaintenance done.");
+  maintAdvanceScroll(1);
+  if (processIsRunning_chain) {
+    chainToCache(false);
+  } else {
+    maintActivateInterface();
+  }
+  optDone(platform::Date());
+}
+
+// ---- cache cleaning
+
+void mainWnd::cacheButtonTarget() {
+  chainBar.Value(80);
+  cacheButton.Enabled(false);
+  cacheProgressBar.Visible(true);
+  cacheProgressBar.Maximum(0);
+  processIsRunning_cache = true;
+  for (platform::RadioButton* radio : {&cache1, &cache2, &cache3}) radio->Enabled(false);
+  cacheOutput.TextColor(platform::kBlack);
+  cacheOutput.Text("Beginning cleaning cache files...\r");
+  if (cache1.Value()) {
+    cacheWriter_ = cacheCleanExec(1);
+  } else if (cache2.Value()) {
+    cacheWriter_ = cacheCleanExec(2);
+  } else if (cache3.Value()) {
+    cacheWriter_ = cacheCleanExec(3);
+  } else {
+    cacheDone();
+  }
+}
+
+platform::Task mainWnd::cacheCleanExec(int scope) {
+  const std::string password = app().keychainPass;
+  const auto privileged = [&](const std::string& command) { return privilegedLine(password, command); };
+  platform::WindowShell& session = scope == 1 ? cacheShell1 : scope == 2 ? cacheShell2 : cacheShell3;
+  if (scope == 1) {
+    session.WriteLine(privileged("rm -r -v ~/Library/Caches/*"));
+  } else {
+    // The count is read again before each step; the loop yields between entries.
+    const platform::FolderItem users = platform::volumeItem("/Users");
+    for (int index = 1; index <= users.Count(); ++index) {
+      const platform::FolderItem entry = users.Item(index);
+      if (!tasks::isSkippedUserEntry(entry.Name())) {
+        // The folder is one shell word; the * stays outside, for the shell to expand.
+        session.WriteLine(privileged("rm -r -v " + platform::shellEscape(entry.POSIXPath() + "/") + "Library/Caches/*"));
+      }
+      co_await platform::yieldToLoop();
+    }
+    if (scope == 2) {
+      session.WriteLine(privileged("rm -r -v /Library/Caches"));
+    } else {
+      session.WriteLine(privileged("rm -r -v /Library/Caches/*"));
+      session.WriteLine(privileged("rm -r -v /System/Library/Caches/*"));
+    }
+  }
+  session.WriteLine("echo 'Cache cleaning done.'");
+}
+
+void mainWnd::cacheShell_Output(platform::WindowShell& shell, bool capturesPrompt) {
+  std::string chunk = takeChunk(shell, true);
+  if (processIsRunning_cache) {
+    // The shell echoes the lines written to it, password included.
+    const std::string& password = app().keychainPass;
+    if (!password.empty()) chunk = tasks::removeAll(tasks::removeAll(std::move(chunk), quotedPassword(password)), password);
+    chunk = tasks::removeAll(std::move(chunk), shellStart);
+    cache_log(chunk);
+    if (chunk.find("Cache cleaning done.") != std::string::npos) cacheDone();
+    return;
+  }
+  if (!capturesPrompt || gotShellStart) return;
   // The first output of the idle shell is its prompt; every "% " becomes "%".
   shellStart.clear();
   for (std::size_t i = 0; i < chunk.size(); ++i) {
@@ -296,9 +775,142 @@ void mainWnd::cacheShell1_DataAvailable() {
   gotShellStart = true;
 }
 
-void mainWnd::cacheShell2_DataAvailable() { takeChunk(cacheShell2, true); }
+void mainWnd::cache_log(std::string chunk) {
+  platform::WriteToConsole("LOG");
+  appendOutput(cacheOutput, tasks::cleanCacheOutput(std::move(chunk), shellStart));
+  scrollToEnd(cacheOutput);
+}
 
-void mainWnd::cacheShell3_DataAvailable() { takeChunk(cacheShell3, true); }
+void mainWnd::cacheDone() {
+  if (processIsRunning_chain) chainBar.Value(90);
+  cacheButton.Enabled(true);
+  cacheProgressBar.Visible(false);
+  cacheProgressBar.Maximum(100);
+  processIsRunning_cache = false;
+  for (platform::RadioButton* radio : {&cache1, &cache2, &cache3}) radio->Enabled(true);
+  idle(maintButton, cacheButton, permButton, optButton, chainButton);
+  optDone(platform::Date());
+  if (processIsRunning_chain) chainDone();
+}
+
+// ---- the optimize chain
+
+void mainWnd::chainRow(int row, const std::string& picture) { chainBox.RowPicture(row, picture); }
+
+void mainWnd::chainStart() {
+  if (chainButton.Caption() == "Optimize") {
+    chainButton.Caption("Stop");
+    chainDeactivateInterface();
+    chainBar.Visible(true);
+    chainBar.Maximum(90);
+    chainBar.Value(10);
+    processIsRunning_chain = true;
+    chainStage = 1;
+    permButtonTarget();
+    chainPermTimer.Mode(platform::Timer::ModeSingle);
+    chainBox.AddRow("Repairing file permissions...");
+    chainRow(0, "statworking");
+    return;
+  }
+  chainButton.Caption("Optimize");
+  chainBox.AddRow("Optimization canceled...");
+  if (chainStage >= 1) chainRow(chainStage - 1, "statskipped");
+  chainRow(chainStage, "staterror");
+  processIsRunning_chain = false;
+  chainPermTimer.Mode(platform::Timer::ModeOff);
+  chainMaintTimer.Mode(platform::Timer::ModeOff);
+  // Each running task sees "Stop" on its button and takes its stop path;
+  // the cache cleaning cannot be stopped and runs on.
+  if (chainStage == 1) {
+    permButtonTarget();
+  } else if (chainStage == 2) {
+    optimizeButton();
+  } else if (chainStage == 3) {
+    maintButtonTarget();
+  }
+  chainActivateInterface();
+  chainStage = 0;
+}
+
+void mainWnd::chainToPrebinding(bool timedOut) {
+  chainPermTimer.Mode(platform::Timer::ModeOff);
+  if (timedOut) permShell1.Close();
+  permBar.Visible(false);
+  permButton.Enabled(false);
+  permButton.Caption(kWaiting);
+  chainStage = 2;
+  chainBar.Value(30);
+  if (timedOut) {
+    chainBox.RemoveRow(0);
+    chainBox.AddRow("Repairing file permissions... (timed out)");
+    chainRow(0, "staterror");
+    chainBox.AddRow("Updating prebindings...");
+    chainRow(1, "statworking");
+  } else {
+    chainBox.AddRow("Updating prebindings...");
+    chainRow(0, "statdone");
+    chainRow(1, "statworking");
+  }
+  optimizeButton();
+}
+
+void mainWnd::chainPermTimer_Action() { chainToPrebinding(true); }
+
+void mainWnd::chainToMaintenance() {
+  optButton.Caption(kWaiting);
+  ProgressBar1.Visible(false);
+  for (platform::CheckBox* box : {&mD, &mW, &mM}) box->Value(true);
+  chainStage = 3;
+  chainBar.Value(50);
+  chainBox.AddRow("Running system maintenance scripts...");
+  chainRow(1, "statdone");
+  chainRow(2, "statworking");
+  maintButtonTarget();
+  chainMaintTimer.Mode(platform::Timer::ModeSingle);
+}
+
+void mainWnd::chainToCache(bool timedOut) {
+  if (timedOut) {
+    for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) {
+      shell->Close();
+      shell->Mode(platform::Shell::ModeInteractive);
+      shell->Execute("tcsh");
+    }
+  }
+  chainStage = 4;
+  chainMaintTimer.Mode(platform::Timer::ModeOff);
+  ProgressBar2.Visible(false);
+  // The maintenance run is over for the window: late output of its sessions
+  // is not appended, and the Uninstall command is available again.
+  processIsRunning_maint = false;
+  runningMaint = false;
+  maintButton.Caption(kWaiting);
+  cacheButton.Caption("Cleaning...");
+  chainBar.Value(70);
+  if (timedOut) {
+    chainBox.RemoveRow(2);
+    chainBox.AddRow("Running system maintenance scripts... (timed out)");
+    chainRow(2, "staterror");
+    chainBox.AddRow("Cleaning system/application cache...");
+    chainRow(3, "statworking");
+  } else {
+    chainBox.AddRow("Cleaning system/application cache...");
+    chainRow(2, "statdone");
+    chainRow(3, "statworking");
+  }
+  cacheButtonTarget();
+}
+
+void mainWnd::chainMaintTimer_Action() { chainToCache(true); }
+
+void mainWnd::chainDone() {
+  processIsRunning_chain = false;
+  chainBox.AddRow("Optimization has completed, please restart your computer.");
+  chainRow(3, "statdone");
+  chainRow(4, "statblue");
+  chainBar.Visible(false);
+  optDone(platform::Date());
+}
 
 // ---- the Schedule tab
 
@@ -499,14 +1111,26 @@ bool mainWnd::lockCanvas_MouseDown(int /*x*/, int /*y*/) {
 }
 
 void mainWnd::runPendingAction(PendingAction action) {
-  // Each task wires its own continuation here as it is built.
+  // After an authentication the restart warning is shown whatever
+  // dontRestartWarn says; permissions and maintenance start at once.
   switch (action) {
     case PendingAction::Prebinding:
+      prebinding_runRestartWindow();
+      break;
     case PendingAction::Chain:
+      chain_runRestartWindow();
+      break;
     case PendingAction::Maintenance:
+      maintButtonTarget();
+      break;
     case PendingAction::Cache:
+      cache_runRestartWindow();
+      break;
     case PendingAction::Permissions:
+      permButtonTarget();
+      break;
     case PendingAction::InternetTuning:
+      // The Internet tab's tuning is not built yet.
       break;
   }
 }

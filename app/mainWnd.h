@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Date.h"
 #include "platform/Menu.h"
+#include "platform/Task.h"
 #include "platform/Window.h"
 #include "platform/WindowShell.h"
 #include "platform/WindowTimer.h"
@@ -30,6 +31,16 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   int refreshTimerIndex = 0;
   bool windowHasPainted = false;
   bool processIsRunning_cache = false;
+  bool processIsRunning_prebinding = false;
+  bool processIsRunning_maint = false;
+  bool processIsRunning_chain = false;
+  /// The running stage of the optimize chain: 1 permissions, 2 prebinding,
+  /// 3 maintenance, 4 cache cleaning; 0 when none.
+  int chainStage = 0;
+  /// CR-separated fields received by the running prebinding update.
+  int lineCount = 0;
+  /// Scroll target of the maintenance output; only grows.
+  int maintLineCount = 0;
   /// The prompt of the idle cache shell, captured once, with "% " made "%".
   bool gotShellStart = false;
   std::string shellStart;
@@ -37,6 +48,28 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   /// Registers the agent as a login item while a feature needs it (a
   /// scheduled task, Internet tuning or process priorities), else removes it.
   void checkUseLogin();
+
+  // Task entry points: each starts its task, or stops it when it runs.
+  void optimizeButton();
+  void permButtonTarget();
+  void maintButtonTarget();
+  void cacheButtonTarget();
+  void chainStart();
+  void chainDone();
+
+  // Busy and idle states of the task buttons.
+  void activateInterface();
+  void deactivateInterface();
+  void permActivateInterface();
+  void permDeactivateInterface();
+  void maintActivateInterface();
+  void maintDeactivateInterface();
+  void chainActivateInterface();
+  void chainDeactivateInterface();
+
+  void prebinding_runRestartWindow();
+  void cache_runRestartWindow();
+  void chain_runRestartWindow();
 
   // The Schedule tab.
   /// newSch from the interval pop-up (kept when no row is chosen).
@@ -210,6 +243,32 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void helpButtonCanvas_MouseExit(int x, int y);
   void helpButtonCanvas_Paint(platform::Graphics& g);
   void Timer3_Action();
+  void optButton_Action();
+  void permButton_Action();
+  void maintButton_Action();
+  void cacheButton_Action();
+  void chainButton_Action();
+  void runRestartWindow(const std::string& operation);
+  void termShell1_DataAvailable();
+  void termShell1_Completed();
+  void permShell1_DataAvailable();
+  void permShell1_Completed();
+  void maintStart();
+  void maintExeScript(const std::string& script);
+  void maintAdvanceScroll(int fields);
+  void maintShell_DataAvailable(int session);
+  void maintRunEnded();
+  platform::Task cacheCleanExec(int scope);
+  void cache_log(std::string chunk);
+  void cacheDone();
+  void cacheShell_Output(platform::WindowShell& shell, bool capturesPrompt);
+  void chainPermTimer_Action();
+  void chainMaintTimer_Action();
+  void chainToPrebinding(bool timedOut);
+  void chainToMaintenance();
+  void chainToCache(bool timedOut);
+  void chainRow(int row, const std::string& picture);
+  void restartWatchdog(platform::WindowTimer& timer);
   void interval_Open();
   void hour_Open();
   void minute_Open();
@@ -219,11 +278,12 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void LittleArrows5_Up();
   void LittleArrows5_Down();
   void scheduleBox_Action(platform::CheckBox& box, int App::*setting);
-  void cacheShell1_DataAvailable();
-  void cacheShell2_DataAvailable();
-  void cacheShell3_DataAvailable();
+
   void Timer4_Action();
   void showHelpButton(bool pressed);
+
+  // Writes the cache cleaning's lines, yielding between user folders.
+  platform::Task cacheWriter_;
 
   void filePrefs();
   void FileQuit();

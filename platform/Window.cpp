@@ -248,9 +248,19 @@ void Window::runOpenSequence() {
     if (open) open();
     if (closed_) return;
   }
+  const std::vector<Window*> before = Windows::all();
   Open();
   if (closed_) return;
-  if (showOnOpen_ && kind_ != WindowKind::OffScreen) Show();
+  if (!showOnOpen_ || kind_ == WindowKind::OffScreen) return;
+  Show();
+  // Windows this window's Open showed (a warning, say) stay in front of it.
+  const std::vector<Window*> now = Windows::all();
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {
+    Window* other = *it;
+    if (other == this || !other->Visible()) continue;
+    if (std::find(before.begin(), before.end(), other) != before.end()) continue;
+    Windows::bringToFront(other);
+  }
 }
 
 // ---- Windows

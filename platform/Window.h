@@ -4,8 +4,9 @@
 // the order their Open events are to run) and overrides the events it
 // handles. Windows are created on first use through Windows::instance<W>(),
 // which builds the window, runs each control's Open in creation order, then
-// the window's Open, and shows it unless it asked to stay hidden. There is at
-// most one instance of each class.
+// the window's Open, and shows it unless it asked to stay hidden (windows that
+// the Open event showed stay in front of it). There is at most one instance of
+// each class.
 //
 // Close() runs the Close event, stops the window's timers and processes at
 // once, removes the window from the screen and the registry (so the next

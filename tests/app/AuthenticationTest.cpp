@@ -4,6 +4,7 @@
 #include "app/mainWnd.h"
 #include "app/passErrorWnd.h"
 #include "app/passWnd.h"
+#include "app/restartWindow.h"
 #include "platform/testing/JournalRecorder.h"
 #include "platform/Menu.h"
 #include "platform/SystemInfo.h"
@@ -100,24 +101,41 @@ TEST_F(AuthenticationTest, RightPasswordOpensTheLockAndRunsThePrivilegeSetUp) {
   EXPECT_EQ(script_.lines(loginSession()), (std::vector<std::string>{user_, "s3cret"}));
 }
 
-TEST_F(AuthenticationTest, EachActionIsRememberedAloneUntilTheCheckSucceeds) {
-  mainWnd::get();
+TEST_F(AuthenticationTest, EachActionIsRememberedAloneAndCarriedOutAfterTheCheck) {
   script_.onLine("s3cret").output(50, "\r\nLast login: Fri Feb  6 09:58:12 on ttyp1\r\n");
   const std::vector<bool passWnd::*> flags{&passWnd::optButton,   &passWnd::autoRadio,  &passWnd::NETautoRadio,
                                            &passWnd::maintButton, &passWnd::cacheButton, &passWnd::permButton,
                                            &passWnd::chainButton};
-  for (bool passWnd::*flag : flags) {
+  struct Case {
+    bool passWnd::*flag;
+    std::string restartWarningFor;  // empty: no warning
+    std::string startedButton;      // the button that shows "Stop" afterwards, if any
+  };
+  const std::vector<Case> cases{
+      {&passWnd::optButton, "prebinding", ""}, {&passWnd::chainButton, "chain", ""},
+      {&passWnd::cacheButton, "cache", ""},    {&passWnd::maintButton, "", "maintButton"},
+      {&passWnd::permButton, "", "permButton"}, {&passWnd::autoRadio, "", ""},
+      {&passWnd::NETautoRadio, "", ""},
+  };
+  app_->dontRestartWarn = 1;  // the warning comes after an authentication anyway
+  for (const Case& c : cases) {
+    mainWnd& main = mainWnd::get();
     passWnd::requestFor(&passWnd::optButton);  // an earlier request is forgotten
-    passWnd::requestFor(flag);
+    passWnd::requestFor(c.flag);
     passWnd& window = *passWnd::existing();
-    for (bool passWnd::*other : flags) EXPECT_EQ(window.*other, other == flag);
+    for (bool passWnd::*other : flags) EXPECT_EQ(window.*other, other == c.flag);
     app_->authenticated = false;
     authenticate("s3cret");
     advance(2000);
     EXPECT_TRUE(app_->authenticated);
     EXPECT_EQ(passWnd::existing(), nullptr) << "closed after the pending action";
+    restartWindow* warning = restartWindow::existing();
+    EXPECT_EQ(warning != nullptr ? warning->queuedOperation : "", c.restartWarningFor);
+    for (platform::PushButton* button : {&main.maintButton, &main.permButton}) {
+      EXPECT_EQ(button->Caption() == "Stop", button->name() == c.startedButton) << button->name();
+    }
+    platform::Windows::destroyAll();
   }
-  EXPECT_EQ(journal("beep").size(), 2 * flags.size());
 }
 
 TEST_F(AuthenticationTest, WrongPasswordShowsTheErrorAndEmptiesTheFieldWhenDismissed) {

@@ -311,14 +311,14 @@ TEST_F(MainWndTest, HelpButtonOpensTheHelpDocumentOrSaysItIsMissing) {
 TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
   shells_.onExecute("tcsh").output(50, "[mac:~] alice% ");
   mainWnd& window = mainWnd::get();
-  EXPECT_EQ(shells_.commands(), (std::vector<std::string>{"tcsh", "tcsh", "tcsh"}));
+  EXPECT_EQ(shells_.commands(), std::vector<std::string>(6, "tcsh")) << "three cache and three maintenance shells";
   advance(100);
   EXPECT_TRUE(window.gotShellStart);
   EXPECT_EQ(window.shellStart, "[mac:~] alice%");
   shells_.emit(1, "[mac:~/Library] alice% ");
   settle();
   EXPECT_EQ(window.shellStart, "[mac:~] alice%") << "captured once per window";
-  EXPECT_EQ(journal("console").size(), 4U) << "every chunk of every session goes to the console";
+  EXPECT_EQ(journal("console").size(), 7U) << "every chunk of every session goes to the console";
 }
 
 TEST_F(MainWndTest, TheAgentIsRegisteredWhileAFeatureNeedsIt) {

@@ -81,9 +81,13 @@ TEST_F(VarnoltProgramTest, OpensTheMainWindowAndQuitWritesTheSettings) {
   volume_.makeFolder(preferences);
   ProgramUnderTest program(VARNOLT_PATH, arguments());
 
+  // A first start warns about FileVault in front of the main window.
   const json windows = program.request({{"op", "windows"}})["windows"];
-  ASSERT_EQ(windows.size(), 1U) << windows.dump();
-  EXPECT_EQ(windows[0]["name"], "mainWnd");
+  ASSERT_EQ(windows.size(), 2U) << windows.dump();
+  EXPECT_EQ(windows[0]["name"], "fileVaultWarningWnd");
+  EXPECT_EQ(windows[1]["name"], "mainWnd");
+  EXPECT_FALSE(windows[1]["acceptsInput"].get<bool>()) << "behind the modal warning";
+  EXPECT_TRUE(program.request({{"op", "key"}, {"window", "fileVaultWarningWnd"}, {"key", "return"}}).value("ok", false));
   const json dump = program.request({{"op", "dump"}, {"window", "mainWnd"}});
   EXPECT_EQ(dump["controls"].size(), 87U) << "every control, shell session and timer of the window";
   const json tab = program.request({{"op", "control"}, {"window", "mainWnd"}, {"control", "TabPanel1"}});

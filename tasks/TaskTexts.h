@@ -1,0 +1,34 @@
+// What the main application and the agent share about the maintenance
+// tasks: the commands they run, the markers that end the maintenance
+// scripts, the user folders whose caches are cleaned, and the clean-up of
+// the cache output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tasks {
+
+/// Every occurrence of what replaced by with (what empty: the text unchanged).
+std::string replaceAll(std::string text, std::string_view what, std::string_view with);
+inline std::string removeAll(std::string text, std::string_view what) { return replaceAll(std::move(text), what, {}); }
+
+/// The update_prebinding command of the main application: -debug (the
+/// verbose mode) on 10.4, -verbose before.
+std::string prebindingCommand(const std::string& osVersion);
+
+/// The maintenance script whose session this is (1 daily, 2 weekly,
+/// 3 monthly) has ended when its output holds its marker: daily "Cleaning web
+/// server log files:" or "ruptime:", weekly and monthly "Rotating log files:".
+bool hasMaintenanceMarker(int session, std::string_view text);
+
+/// A /Users entry whose caches are not cleaned: its name contains "Shared",
+/// ".DS_Store", ".localized" or "Icon".
+bool isSkippedUserEntry(std::string_view name);
+
+/// The cache cleaning's output as the Cache tab shows it: the marker command
+/// removed, blank lines folded, the idle prompt (shellStart) removed, and the
+/// marker's answer shown as "Cache cleaned." on a line of its own.
+std::string cleanCacheOutput(std::string chunk, const std::string& shellStart);
+
+}  // namespace tasks
