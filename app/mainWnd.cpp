@@ -4,7 +4,11 @@
 #include "app/aboutWnd.h"
 #include "app/deauthErrorWnd.h"
 #include "app/fileVaultWarningWnd.h"
+#include "app/rangeErrorWnd.h"
 #include "app/restartWindow.h"
+#include "platform/SystemInfo.h"
+#include "settings/Maker.h"
+#include "tuning/Tuning.h"
 #include "shell/PrivilegedLine.h"
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
@@ -260,6 +264,46 @@ void mainWnd::wireEvents() {
   maintShell2.DataAvailable = [this] { maintShell_DataAvailable(2); };
   maintShell3.DataAvailable = [this] { maintShell_DataAvailable(3); };
   chainPermTimer.Action = [this] { chainPermTimer_Action(); };
+  GroupBox1.Open = [this] { GroupBox1_Open(); };
+  speed.Open = [this] { speed_Open(); };
+  speed.Change = [this] {
+    if (app().NEToptType == 0) NETpopupAction();
+  };
+  down.Open = [this] { down.Text(std::to_string(app().NETmanDown)); };
+  up.Open = [this] { up.Text(std::to_string(app().NETmanUp)); };
+  delay.Open = [this] { delay.Text(std::to_string(app().NETmanDelay)); };
+  down.TextChange = [this] { NETfield_TextChange(down, &App::NETmanDown, false); };
+  up.TextChange = [this] { NETfield_TextChange(up, &App::NETmanUp, false); };
+  delay.TextChange = [this] { NETfield_TextChange(delay, &App::NETmanDelay, true); };
+  down.SelChange = [this] {
+    if (windowHasPainted) NETmarkFocus(down);
+  };
+  up.SelChange = [this] {
+    if (windowHasPainted) NETmarkFocus(up);
+  };
+  delay.SelChange = [this] {
+    if (windowHasPainted) NETmarkFocus(delay);
+  };
+  GroupBox3.Open = [this] { GroupBox3_Open(); };
+  on.Action = [this] { on_Action(); };
+  off.Action = [this] { off_Action(); };
+  NETauto.Action = [this] {
+    if (app().NEToptOn == 1) NETactivateAuto();
+  };
+  NETman.Action = [this] {
+    if (app().NEToptOn == 1) NETactivateManule();
+  };
+  rfcCheckBox.Open = [this] { rfcCheckBox.Value(app().NETmanRFC == 1); };
+  rfcCheckBox.Action = [this] { app().NETmanRFC = rfcCheckBox.Value() ? 1 : 0; };
+  Timer2.Action = [this] {
+    speed.Visible(false);
+    speed.Visible(true);
+  };
+  GroupBox2.Open = [this] { GroupBox2_Open(); };
+  rON.Action = [this] {
+    if (!RAMcheckEnabled()) RAMenabled();
+  };
+  rOFF.Action = [this] { RAMdisabled(); };
   chainMaintTimer.Action = [this] { chainMaintTimer_Action(); };
   Timer4.Action = [this] { Timer4_Action(); };
 }
@@ -280,7 +324,13 @@ void mainWnd::Open() {
   schReadInInterface();
   // The standing shells of the cache cleaning.
   for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
+  checkRAM();
   maintActivateInterface();
+  if (app().NEToptOn == 1) {
+    on.Value(true);
+  } else {
+    off.Value(true);
+  }
   updateLastOptDisplay();
   refreshWindowElements();
   if (app().showFileVaultWarning) {
@@ -912,6 +962,173 @@ void mainWnd::chainDone() {
   optDone(platform::Date());
 }
 
+// ---- the Internet tab
+
+void mainWnd::GroupBox1_Open() {
+  NETpopupSet = true;
+  if (app().NEToptType == 0) {
+    NETauto.Value(true);
+  } else {
+    NETman.Value(true);
+  }
+}
+
+void mainWnd::speed_Open() {
+  const int row = tuning::presetRow(app().NEToptSpeed);
+  if (row >= 0) speed.ListIndex(row);
+  if (app().NEToptType == 0) NETpopupAction();
+}
+
+void mainWnd::GroupBox3_Open() {
+  if (app().NEToptOn == 1) {
+    on.Value(true);
+  } else {
+    off.Value(true);
+  }
+}
+
+void mainWnd::on_Action() {
+  // Selected while the window opens: nothing to do.
+  if (!windowHasPainted) return;
+  NETautoRadioControl();
+}
+
+void mainWnd::NETautoRadioControl() {
+  App& application = app();
+  if (!application.authenticated) {
+    passWnd::requestFor(&passWnd::NETautoRadio);
+    return;
+  }
+  application.NEToptOn = 1;
+  if (application.NEToptType != 0) {
+    NETactivateManule();
+  } else {
+    NETactivateAuto();
+  }
+  if (application.optType != "auto" && application.priON != 1) application.addCurrentLoginItem();
+}
+
+void mainWnd::off_Action() {
+  NETpopupSet = true;
+  NETallOff();
+  app().NEToptOn = 0;
+  // Selected while the window opens, before the schedule boxes show the
+  // settings: the agent's login item is left as it is.
+  if (windowHasPainted) checkUseLogin();
+}
+
+namespace {
+void colourLabels(std::initializer_list<platform::StaticText*> labels, platform::Color colour) {
+  for (platform::StaticText* label : labels) label->TextColor(colour);
+}
+}  // namespace
+
+void mainWnd::NETactivateAuto() {
+  app().NEToptType = 0;
+  NETpopupSet = true;
+  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman}) control->Enabled(true);
+  NETauto.Value(true);
+  speed.Enabled(true);
+  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay}) control->Enabled(false);
+  colourLabels({&StaticText10, &StaticText11, &StaticText12}, kGrey);
+}
+
+void mainWnd::NETactivateManule() {
+  app().NEToptType = 1;
+  NETpopupSet = false;
+  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman}) control->Enabled(true);
+  NETman.Value(true);
+  speed.Enabled(false);
+  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay}) control->Enabled(true);
+  colourLabels({&StaticText10, &StaticText11, &StaticText12}, platform::kBlack);
+}
+
+void mainWnd::NETallOff() {
+  for (Control* control : std::initializer_list<Control*>{&NETauto, &NETman, &speed, &rfcCheckBox, &down, &up, &delay,
+                                                          &GroupBox1}) {
+    control->Enabled(false);
+  }
+  colourLabels({&StaticText10, &StaticText11, &StaticText12}, kGrey);
+}
+
+void mainWnd::NETpopupAction() {
+  const int row = speed.ListIndex();
+  if (row < 0) return;
+  const tuning::ConnectionPreset& preset = tuning::connectionPresets()[static_cast<std::size_t>(row)];
+  down.Text(std::to_string(preset.download));
+  up.Text(std::to_string(preset.upload));
+  delay.Text("0");
+  rfcCheckBox.Value(preset.rfc1323);
+  app().NEToptSpeed = preset.code;
+}
+
+void mainWnd::NETmarkFocus(platform::EditField& field) {
+  downFocus = &field == &down;
+  upFocus = &field == &up;
+  delayFocus = &field == &delay;
+}
+
+void mainWnd::NETfield_TextChange(platform::EditField& field, int App::*setting, bool isDelay) {
+  const int value = platform::ValInt(field.Text());
+  if (NETpopupSet) {
+    app().*setting = value;
+  } else if (isDelay ? tuning::NETcheckDelay(value) : tuning::NETcheckManRange(value)) {
+    app().*setting = value;
+  } else {
+    platform::Beep();
+    rangeErrorWnd::get().Show();
+    // The reset text is valid and is stored by the change it makes.
+    field.Text(isDelay ? "0" : "36000");
+  }
+  // Only a person's edits count for Select All: the fields filled while the
+  // window opens do not.
+  if (windowHasPainted) NETmarkFocus(field);
+}
+
+// ---- the Memory tab
+
+void mainWnd::GroupBox2_Open() {
+  if (RAMcheckEnabled()) {
+    rON.Value(true);
+  } else {
+    rOFF.Value(true);
+  }
+}
+
+bool mainWnd::RAMcheckEnabled() {
+  platform::Shell shell(platform::Shell::ModeSynchronous);
+  shell.Execute(std::string("cat ") + tuning::kWindowServerPreferences);
+  return tuning::compressionEnabledIn(shell.ReadAll());
+}
+
+void mainWnd::RAMenabled() { editCompression(true); }
+
+void mainWnd::RAMdisabled() { editCompression(false); }
+
+void mainWnd::editCompression(bool enable) {
+  const platform::FolderItem library = platform::startupVolume().Child("Library");
+  const platform::FolderItem preferences = library.Child("Preferences");
+  const platform::FolderItem file = preferences.Child("com.apple.windowserver.plist");
+  if (!library.Exists() || !preferences.Exists() || !file.Exists()) return;
+  const std::string code = enable ? "1011-RE" : "1011-RD";
+  const auto failed = [&code] {
+    platform::MsgBox("Something has gone wrong!  Here's a code: " + code + "\rPlease check " +
+                     std::string(maker::kSupportPage) + " for assistance.  Sorry about that.");
+  };
+  const std::optional<std::string> text = platform::readFile(file.POSIXPath());
+  if (!text) {
+    failed();
+    return;
+  }
+  const std::string edited = enable ? tuning::withCompression(*text) : tuning::withoutCompression(*text);
+  if (!platform::writeFileAtomically(file.POSIXPath(), edited)) failed();
+}
+
+void mainWnd::checkRAM() {
+  const double megabytes = static_cast<double>(platform::physicalMemory()) / 1024.0 / 1024.0;
+  if (static_cast<int>(megabytes) < 320) ramSuggest.Visible(true);
+}
+
 // ---- the Schedule tab
 
 void mainWnd::interval_Open() {
@@ -1130,7 +1347,7 @@ void mainWnd::runPendingAction(PendingAction action) {
       permButtonTarget();
       break;
     case PendingAction::InternetTuning:
-      // The Internet tab's tuning is not built yet.
+      NETautoRadioControl();
       break;
   }
 }

@@ -32,6 +32,9 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   bool windowHasPainted = false;
   bool processIsRunning_cache = false;
   bool processIsRunning_prebinding = false;
+  /// The Internet fields are filled from a preset or not editable: their
+  /// changes are stored unchecked.
+  bool NETpopupSet = false;
   bool processIsRunning_maint = false;
   bool processIsRunning_chain = false;
   /// The running stage of the optimize chain: 1 permissions, 2 prebinding,
@@ -70,6 +73,20 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void prebinding_runRestartWindow();
   void cache_runRestartWindow();
   void chain_runRestartWindow();
+
+  // The Internet tab.
+  /// Turns tuning on (asking for the password first when there is none).
+  void NETautoRadioControl();
+  void NETactivateAuto();
+  void NETactivateManule();
+  void NETallOff();
+  void NETpopupAction();
+
+  // The Memory tab.
+  bool RAMcheckEnabled();
+  void RAMenabled();
+  void RAMdisabled();
+  void checkRAM();
 
   // The Schedule tab.
   /// newSch from the interval pop-up (kept when no row is chosen).
@@ -149,13 +166,11 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   platform::PushButton cacheButton{*this, "cacheButton", "Clean"};
   platform::ProgressBar cacheProgressBar{*this, "cacheProgressBar"};
 
-  // Internet.
+  // Internet. Created in the order their opening steps run: the buffer
+  // group first, the on/off group after the number fields.
   platform::StaticText StaticText3{
       *this, "StaticText3",
       "Adjusting TCP buffer sizes, packet delay, and RFC1323 to speed up your internet connection."};
-  platform::GroupBox GroupBox3{*this, "GroupBox3", "Internet Connection Optimization"};
-  platform::RadioButton on{*this, "on", "On"};
-  platform::RadioButton off{*this, "off", "Off"};
   platform::GroupBox GroupBox1{*this, "GroupBox1", "Buffer Size"};
   platform::PopupMenu speed{*this, "speed"};
   platform::RadioButton NETauto{*this, "NETauto", "Automatically"};
@@ -166,6 +181,9 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   platform::EditField down{*this, "down"};
   platform::EditField up{*this, "up"};
   platform::EditField delay{*this, "delay"};
+  platform::GroupBox GroupBox3{*this, "GroupBox3", "Internet Connection Optimization"};
+  platform::RadioButton on{*this, "on", "On"};
+  platform::RadioButton off{*this, "off", "Off"};
   platform::CheckBox rfcCheckBox{*this, "rfcCheckBox", "RFC1323"};
   platform::StaticText StaticText17{*this, "StaticText17", "*Restart needed before changes will take effect"};
 
@@ -269,6 +287,15 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void chainToCache(bool timedOut);
   void chainRow(int row, const std::string& picture);
   void restartWatchdog(platform::WindowTimer& timer);
+  void on_Action();
+  void off_Action();
+  void GroupBox1_Open();
+  void speed_Open();
+  void GroupBox3_Open();
+  void NETfield_TextChange(platform::EditField& field, int App::*setting, bool isDelay);
+  void NETmarkFocus(platform::EditField& field);
+  void GroupBox2_Open();
+  void editCompression(bool enable);
   void interval_Open();
   void hour_Open();
   void minute_Open();

@@ -125,6 +125,9 @@ class Shell {
   void Close();
 
   [[nodiscard]] int ErrorCode() const { return errorCode_; }
+  /// The backend the session runs its processes with; nullptr before its
+  /// first Execute (tests ask a scripted backend which session this is).
+  [[nodiscard]] const ShellBackend* backend() const { return backend_.get(); }
   /// True from an asynchronous Execute until Completed or Close.
   [[nodiscard]] bool IsRunning() const { return running_; }
 

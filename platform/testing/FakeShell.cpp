@@ -54,6 +54,9 @@ class FakeBackend final : public ShellBackend {
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 
+  [[nodiscard]] int session() const { return session_; }
+  [[nodiscard]] const State* state() const { return state_.get(); }
+
   bool start(const std::string& commandLine, int mode) override {
     halt();
     mode_ = mode;
@@ -201,6 +204,11 @@ FakeAnswer& FakeShellScript::onLineStartingWith(std::string prefix) {
 
 FakeAnswer& FakeShellScript::onLineMatching(Predicate predicate) {
   return addRule(true, std::move(predicate));
+}
+
+int FakeShellScript::sessionOf(const Shell& session) const {
+  const auto* backend = dynamic_cast<const FakeBackend*>(session.backend());
+  return backend != nullptr && backend->state() == state_.get() ? backend->session() : 0;
 }
 
 void FakeShellScript::emit(int session, std::string text) {

@@ -118,6 +118,8 @@ class FakeShellScript {
   [[nodiscard]] std::vector<std::string> lines() const;
   [[nodiscard]] std::vector<std::string> lines(int session) const;
   [[nodiscard]] int closes(int session) const;
+  /// The number of a session, 0 when it has not executed a scripted command.
+  [[nodiscard]] int sessionOf(const Shell& session) const;
   /// How many sessions have executed a command so far.
   [[nodiscard]] int sessionCount() const;
   /// Whether the session runs a scripted process now.

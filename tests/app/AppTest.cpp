@@ -27,11 +27,14 @@ using testsupport::SettingsVolumeTest;
 
 class AppTest : public SettingsVolumeTest {
  protected:
-  /// The commands start-up ran, without the standing shells the main window starts.
+  /// The commands start-up ran: the login-item tool and the process check,
+  /// without what the main window runs when it opens.
   static std::vector<std::string> startUpCommands(const platform::testing::FakeShellScript& shells) {
     std::vector<std::string> commands;
     for (const std::string& command : shells.commands()) {
-      if (command != "tcsh") commands.push_back(command);
+      if (command.find("/autolaunchedit ") != std::string::npos || command == "ps -ax | grep VRN") {
+        commands.push_back(command);
+      }
     }
     return commands;
   }
@@ -202,6 +205,7 @@ TEST_F(AppTest, StartUpMigratesEarlierSettingsRegistersTheAgentWhenNeededAndChec
                          .byte(591 + std::string(c.version).size(), 0)
                          .longValue(600, c.NEToptOn)
                          .byte(730, 2)
+                         .byte(700, 1)
                          .bytes());
     }
     platform::testing::FakeShellScript shells;
@@ -259,6 +263,7 @@ TEST_F(AppTest, StartUpTakesThePasswordFromTheKeychainAndTheWriterStoresTheWindo
                      .text(590, "4.7.4")
                      .byte(596, 1)
                      .longValue(660, 48000)
+                     .byte(700, 1)
                      .bytes());
   App app;
   app.Open();

@@ -60,7 +60,7 @@ class AuthenticationTest : public platform::testing::ManualLoopTest {
   std::vector<std::string> commands() const {
     std::vector<std::string> out;
     for (const std::string& command : script_.commands()) {
-      if (command != "tcsh") out.push_back(command);
+      if (command != "tcsh" && !command.starts_with("cat ")) out.push_back(command);
     }
     return out;
   }

@@ -110,7 +110,7 @@ TEST_F(MainWndTest, HasEveryControlInItsInitialState) {
       {"on", "radioButton", -1, "GroupBox3", "On", true},
       {"speed", "popupMenu", -1, "GroupBox1", nullptr, true},
       {"StaticText12", "staticText", -1, "GroupBox1", "Packet Delay:", true},
-      {"delay", "textField", -1, "GroupBox1", "", true},
+      {"delay", "textField", -1, "GroupBox1", "0", true},
       {"rfcCheckBox", "checkBox", -1, "GroupBox1", "RFC1323", true},
       {"StaticText17", "staticText", 5, "TabPanel1", "*Restart needed before changes will take effect", true},
       {"rOFF", "radioButton", -1, "GroupBox2", "Disabled", true},
@@ -311,11 +311,14 @@ TEST_F(MainWndTest, HelpButtonOpensTheHelpDocumentOrSaysItIsMissing) {
 TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
   shells_.onExecute("tcsh").output(50, "[mac:~] alice% ");
   mainWnd& window = mainWnd::get();
-  EXPECT_EQ(shells_.commands(), std::vector<std::string>(6, "tcsh")) << "three cache and three maintenance shells";
+  for (platform::WindowShell* shell : {&window.cacheShell1, &window.cacheShell2, &window.cacheShell3, &window.maintShell1,
+                                       &window.maintShell2, &window.maintShell3}) {
+    EXPECT_EQ(shells_.commands(shells_.sessionOf(*shell)), std::vector<std::string>{"tcsh"}) << shell->name();
+  }
   advance(100);
   EXPECT_TRUE(window.gotShellStart);
   EXPECT_EQ(window.shellStart, "[mac:~] alice%");
-  shells_.emit(1, "[mac:~/Library] alice% ");
+  shells_.emit(shells_.sessionOf(window.cacheShell1), "[mac:~/Library] alice% ");
   settle();
   EXPECT_EQ(window.shellStart, "[mac:~] alice%") << "captured once per window";
   EXPECT_EQ(journal("console").size(), 7U) << "every chunk of every session goes to the console";

@@ -297,12 +297,7 @@ TEST_F(MaintenanceTest, StopCancelsAndLaterOutputIsNotShownButItsMarkerStillActs
   EXPECT_EQ(scriptsRun(), std::vector<std::string>{"daily"});
 
   // The daily session, a fresh tcsh again, prints a marker outside any run.
-  int dailySession = 0;
-  for (const auto& record : shells_.records()) {
-    if (record.text == script("daily")) dailySession = record.session;
-  }
-  ASSERT_NE(dailySession, 0);
-  shells_.emit(dailySession, "late\r\nruptime: x\r\n");
+  shells_.emit(shells_.sessionOf(window.maintShell1), "late\r\nruptime: x\r\n");
   advance(100);
   EXPECT_FALSE(contains(window.maintOutput.Text(), "late"));
   EXPECT_EQ(scriptsRun(), (std::vector<std::string>{"daily", "weekly"})) << "the marker still starts the next script";
@@ -328,17 +323,17 @@ TEST_F(TasksTest, CleaningWritesOneLinePerUserFolderAndEndsAtTheMarker) {
   mainWnd& window = openWindow();
   struct Case {
     platform::RadioButton* scope;
-    int session;
+    platform::WindowShell* session;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases{
-      {&window.cache1, 1, {"echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*", "echo 'Cache cleaning done.'"}},
+      {&window.cache1, &window.cacheShell1, {"echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*", "echo 'Cache cleaning done.'"}},
       {&window.cache2,
-       2,
+       &window.cacheShell2,
        {lineWithFolder("alice"), lineWithFolder("bob smith"), "echo 'pw' | sudo -S rm -r -v /Library/Caches",
         "echo 'Cache cleaning done.'"}},
       {&window.cache3,
-       3,
+       &window.cacheShell3,
        {lineWithFolder("alice"), lineWithFolder("bob smith"), "echo 'pw' | sudo -S rm -r -v /Library/Caches/*",
         "echo 'pw' | sudo -S rm -r -v /System/Library/Caches/*", "echo 'Cache cleaning done.'"}},
   };
@@ -348,7 +343,7 @@ TEST_F(TasksTest, CleaningWritesOneLinePerUserFolderAndEndsAtTheMarker) {
     EXPECT_FALSE(window.cacheButton.Enabled());
     EXPECT_FALSE(window.cache1.Enabled());
     advance(1000);
-    EXPECT_EQ(shells_.lines(c.session), c.lines);
+    EXPECT_EQ(shells_.lines(shells_.sessionOf(*c.session)), c.lines);
     EXPECT_TRUE(window.cacheButton.Enabled());
     EXPECT_FALSE(window.processIsRunning_cache);
     EXPECT_TRUE(contains(window.cacheOutput.Text(), "Cache cleaned.")) << window.cacheOutput.Text();
@@ -420,7 +415,7 @@ TEST_F(ChainTest, SilentPermissionsTimeOutAndTheChainGoesOn) {
   mainWnd& window = openWindow();
   window.chainButton.push();
   advance(2000000);
-  shells_.emit(7, "still working\r\n");  // output restarts the watchdog
+  shells_.emit(shells_.sessionOf(window.permShell1), "still working\r\n");  // output restarts the watchdog
   advance(2000000);
   EXPECT_EQ(window.chainStage, 1);
   advance(700000 + 1);
