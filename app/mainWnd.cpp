@@ -6,6 +6,7 @@
 #include "app/fileVaultWarningWnd.h"
 #include "app/rangeErrorWnd.h"
 #include "app/restartWindow.h"
+#include "app/versionAlertWnd.h"
 #include "platform/SystemInfo.h"
 #include "settings/Maker.h"
 #include "tuning/Tuning.h"
@@ -300,6 +301,7 @@ void mainWnd::wireEvents() {
     speed.Visible(true);
   };
   GroupBox2.Open = [this] { GroupBox2_Open(); };
+  versionShell1.DataAvailable = [this] { versionShell1_DataAvailable(); };
   rON.Action = [this] {
     if (!RAMcheckEnabled()) RAMenabled();
   };
@@ -322,6 +324,12 @@ void mainWnd::Open() {
   if (app().schPerm == 1) schedulePerm.Value(true);
   openVersion = false;
   schReadInInterface();
+  // The version check runs the tool from the Resources folder.
+  versionShell1.Mode(platform::Shell::ModeInteractive);
+  versionShell1.Execute("tcsh");
+  const platform::FolderItem resources =
+      platform::applicationFolder().Child(app().bundleName).Child("Contents").Child("Resources");
+  versionShell1.WriteLine("cd " + (resources.Directory() ? resources.ShellPath() : app().absoluteResourcesPathAsString()));
   // The standing shells of the cache cleaning.
   for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
   checkRAM();
@@ -330,6 +338,10 @@ void mainWnd::Open() {
     on.Value(true);
   } else {
     off.Value(true);
+  }
+  if (app().autoVersion == 1) {
+    openVersion = true;
+    startVersionCheck();
   }
   updateLastOptDisplay();
   refreshWindowElements();
@@ -962,6 +974,37 @@ void mainWnd::chainDone() {
   optDone(platform::Date());
 }
 
+// ---- the version check
+
+void mainWnd::startVersionCheck() {
+  dontParseVersion = false;
+  versionRes.clear();
+  versionShell1.WriteLine("./updprobe vrn " + std::string(maker::kVersionList));
+}
+
+void mainWnd::versionShell1_DataAvailable() {
+  versionRes += takeChunk(versionShell1, true);
+  if (!dontParseVersion && versionRes.find(":::") != std::string::npos) parseVersion(versionRes);
+}
+
+void mainWnd::parseVersion(const std::string& output) {
+  dontParseVersion = true;
+  const tasks::VersionAnswer answer = tasks::readVersionAnswer(output);
+  if (answer.valid) {
+    if (answer.version != app().version) {
+      platform::Beep();
+      versionAlertWnd& alert = versionAlertWnd::get();
+      alert.setMsg(true, answer.version, answer.address);
+      alert.Show();
+    } else if (!openVersion) {
+      versionAlertWnd& alert = versionAlertWnd::get();
+      alert.setMsg(false, answer.version, answer.address);
+      alert.Show();
+    }
+  }
+  openVersion = false;
+}
+
 // ---- the Internet tab
 
 void mainWnd::GroupBox1_Open() {
@@ -1405,6 +1448,9 @@ bool mainWnd::menuAction(const std::string& item) {
     fileUninstall();
   } else if (item == "appleAbout") {
     appleAbout();
+  } else if (item == "appleUpdateCheck") {
+    openVersion = false;
+    startVersionCheck();
   } else {
     return false;
   }

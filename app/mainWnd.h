@@ -74,6 +74,12 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void cache_runRestartWindow();
   void chain_runRestartWindow();
 
+  // The version check.
+  std::string versionRes;
+  bool dontParseVersion = false;
+  void startVersionCheck();
+  void parseVersion(const std::string& output);
+
   // The Internet tab.
   /// Turns tuning on (asking for the password first when there is none).
   void NETautoRadioControl();
@@ -295,6 +301,7 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   void NETfield_TextChange(platform::EditField& field, int App::*setting, bool isDelay);
   void NETmarkFocus(platform::EditField& field);
   void GroupBox2_Open();
+  void versionShell1_DataAvailable();
   void editCompression(bool enable);
   void interval_Open();
   void hour_Open();

@@ -12,6 +12,9 @@ inline constexpr std::string_view kName = "Halcyne";
 inline constexpr std::string_view kSupportPage = "http://www.halcyne.com/support/";
 /// The address the agent's error messages ask the user to write to.
 inline constexpr std::string_view kSupportEmail = "support@halcyne.com";
+/// The list of the maker's products and their newest versions, read by the
+/// version-check tool.
+inline constexpr std::string_view kVersionList = "http://www.halcyne.com/appversions.xml";
 /// The maker's web site (the About window's link).
 inline constexpr std::string_view kWebSite = "http://www.halcyne.com/";
 

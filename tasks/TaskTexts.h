@@ -31,4 +31,14 @@ bool isSkippedUserEntry(std::string_view name);
 /// marker's answer shown as "Cache cleaned." on a line of its own.
 std::string cleanCacheOutput(std::string chunk, const std::string& shellStart);
 
+/// What the version-check tool answered: the text between the first two
+/// ":::" (or to the end), split at ";;;" into the newest version and its
+/// download address. An empty version, "nil", "null" or "(null)" is no answer.
+struct VersionAnswer {
+  bool valid = false;
+  std::string version;
+  std::string address;
+};
+VersionAnswer readVersionAnswer(const std::string& output);
+
 }  // namespace tasks

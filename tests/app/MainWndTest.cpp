@@ -321,7 +321,8 @@ TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
   shells_.emit(shells_.sessionOf(window.cacheShell1), "[mac:~/Library] alice% ");
   settle();
   EXPECT_EQ(window.shellStart, "[mac:~] alice%") << "captured once per window";
-  EXPECT_EQ(journal("console").size(), 7U) << "every chunk of every session goes to the console";
+  EXPECT_EQ(journal("console").size(), 8U) << "every chunk of every session goes to the console: seven prompts "
+                                              "(cache, maintenance and version shells) and the emitted chunk";
 }
 
 TEST_F(MainWndTest, TheAgentIsRegisteredWhileAFeatureNeedsIt) {
