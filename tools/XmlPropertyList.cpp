@@ -308,11 +308,10 @@ std::string checkMarkup(pugi::xml_document& document, std::string_view text) {
   return {};
 }
 
-// Finds the one element under the document, which must be <plist>. Empty
-// when the document level holds nothing else but a declaration at the start,
-// a DOCTYPE before the element, comments, processing instructions and white
-// space; otherwise the reason.
-std::string findPlist(const pugi::xml_document& document, pugi::xml_node& plist) {
+// Checks the document level: a declaration only at the start, a DOCTYPE
+// only before the one top element, otherwise only comments, processing
+// instructions and white space. Empty when it is so; otherwise the reason.
+std::string checkDocumentLevel(const pugi::xml_document& document) {
   pugi::xml_node root;
   bool sawDoctype = false;
   bool first = true;
@@ -339,9 +338,6 @@ std::string findPlist(const pugi::xml_document& document, pugi::xml_node& plist)
     first = false;
   }
   if (!root) return "it has no top element";
-  if (!isElementNamed(root, "plist"))
-    return std::string("its top element is <") + root.name() + ">, not <plist>";
-  plist = root;
   return {};
 }
 
@@ -568,8 +564,7 @@ std::string characterProblem(std::string_view text, const std::string& subject) 
   return {};
 }
 
-std::string load(std::string_view bytes, pugi::xml_document& document) {
-  if (bytes.starts_with("bplist")) return "it is a binary property list, not an XML one";
+std::string loadXml(std::string_view bytes, pugi::xml_document& document) {
   if (std::string problem = characterProblem(bytes, "it"); !problem.empty()) return problem;
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   const std::string text = normalizeLineEnds(bytes);
@@ -577,8 +572,15 @@ std::string load(std::string_view bytes, pugi::xml_document& document) {
       document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed) return std::string("it is not well-formed XML (") + parsed.description() + ")";
   if (std::string problem = checkMarkup(document, text); !problem.empty()) return problem;
-  pugi::xml_node plist;
-  if (std::string problem = findPlist(document, plist); !problem.empty()) return problem;
+  return checkDocumentLevel(document);
+}
+
+std::string load(std::string_view bytes, pugi::xml_document& document) {
+  if (bytes.starts_with("bplist")) return "it is a binary property list, not an XML one";
+  if (std::string problem = loadXml(bytes, document); !problem.empty()) return problem;
+  const pugi::xml_node plist = document.document_element();
+  if (!isElementNamed(plist, "plist"))
+    return std::string("its top element is <") + plist.name() + ">, not <plist>";
   return checkValues(plist);
 }
 

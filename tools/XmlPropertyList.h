@@ -30,6 +30,15 @@ namespace xmlplist {
 /// otherwise why not (document is then unspecified).
 [[nodiscard]] std::string load(std::string_view bytes, pugi::xml_document& document);
 
+/// The XML part of load(), for other XML formats: parses bytes into
+/// document with the same checks of characters, markup, references and
+/// DOCTYPE, and requires exactly one top element
+/// (document.document_element()) with nothing but white space, comments,
+/// processing instructions, a leading declaration and a DOCTYPE before it
+/// around it. Text and attribute values hold characters (references
+/// resolved). Empty when the bytes are such a document; otherwise why not.
+[[nodiscard]] std::string loadXml(std::string_view bytes, pugi::xml_document& document);
+
 /// Why text cannot stand in an XML document (it is not UTF-8, or holds a
 /// character XML 1.0 excludes), speaking of it as subject; empty when it can.
 [[nodiscard]] std::string characterProblem(std::string_view text, const std::string& subject);

@@ -8,9 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -32,16 +33,21 @@ inline std::string readAll(std::FILE* file) {
   return text;
 }
 
-/// Runs program with the arguments and the current environment, HOME set to
-/// home when home is not empty, and waits for it.
-inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::string& home = {}) {
+/// Runs program with the arguments and the current environment, each
+/// "NAME=value" of settings replacing or adding that variable, and waits
+/// for it.
+inline ProcessResult runProcessWith(const std::string& program, const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& settings) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!home.empty() && std::strncmp(*entry, "HOME=", 5) == 0) continue;
-    environment.emplace_back(*entry);
+    const std::string_view current = *entry;
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+      const std::size_t equals = setting.find('=');
+      return current.substr(0, current.find('=')) == std::string_view(setting).substr(0, equals);
+    });
+    if (!replaced) environment.emplace_back(current);
   }
-  if (!home.empty()) environment.push_back("HOME=" + home);
+  environment.insert(environment.end(), settings.begin(), settings.end());
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -74,6 +80,14 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   std::fclose(out);
   std::fclose(err);
   return result;
+}
+
+/// Runs program with the arguments and the current environment, HOME set to
+/// home when home is not empty, and waits for it.
+inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& home = {}) {
+  if (home.empty()) return runProcessWith(program, arguments, {});
+  return runProcessWith(program, arguments, {"HOME=" + home});
 }
 
 /// The property list in file as Python's plistlib reads it, as JSON; null
