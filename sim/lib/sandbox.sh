@@ -25,6 +25,9 @@
 
 # PATH inside: the Mac's, then the host's local programs.
 readonly SANDBOX_PATH=/bin:/sbin:/usr/bin:/usr/sbin:/usr/local/bin
+# The columns of `ps -ax` as the Mac prints them: the process number in the
+# first five characters, where programs look for it.
+readonly SANDBOX_PS_FORMAT=pid:5,tname:4,stat:5,time:9,args
 
 # Prints why the sandbox cannot work here, or nothing when it can.
 sandbox_problem() {
@@ -127,7 +130,7 @@ sandbox_run() {
     --symlink private/etc /etc --symlink private/tmp /tmp --symlink private/var /var
     --dev /dev --proc /proc --chdir /Users/alice
     --clearenv --setenv HOME /Users/alice --setenv USER alice --setenv LOGNAME alice
-    --setenv SHELL /bin/tcsh --setenv PATH "$SANDBOX_PATH"
+    --setenv SHELL /bin/tcsh --setenv PATH "$SANDBOX_PATH" --setenv PS_FORMAT "$SANDBOX_PS_FORMAT"
   )
   for name in TERM LANG LC_ALL LC_CTYPE TZ COLUMNS LINES ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS \
     $(compgen -e | grep '^QT_'); do

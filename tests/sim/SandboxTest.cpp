@@ -67,9 +67,10 @@ TEST_F(SandboxTest, AnInteractiveTcshShowsTheMacPrompt) {
 
 TEST_F(SandboxTest, ProcessOneShowsNothingOfTheProgram) {
   const std::string volume = makeVolume();
-  // Programs look for themselves with `ps -ax | grep VRN`: the sandbox's own
-  // first process must not carry the program's name.
-  writeInVolume(volume, "/Users/alice/VRN Probe", "#!/bin/sh\nps -ax -o pid=,args=\n", 0755);
+  // Programs look for themselves with `ps -ax | grep VRN` and take the first
+  // five characters of a line as its process number, as on the Mac. The
+  // sandbox's own first process must not carry the program's name.
+  writeInVolume(volume, "/Users/alice/VRN Probe", "#!/bin/sh\nps -ax\n", 0755);
   const RunResult result = runCommand(insideLine(volume, {"/Users/alice/VRN Probe"}));
   ASSERT_EQ(result.status, 0) << result.output;
   std::istringstream lines(result.output);
@@ -83,7 +84,11 @@ TEST_F(SandboxTest, ProcessOneShowsNothingOfTheProgram) {
       sawFirst = true;
       EXPECT_EQ(line.find("VRN"), std::string::npos) << line;
     }
-    if (line.find("/Users/alice/VRN Probe") != std::string::npos) sawProbe = true;
+    if (line.find("/Users/alice/VRN Probe") != std::string::npos) {
+      sawProbe = true;
+      EXPECT_GT(std::stoi(line.substr(0, 5)), 1) << line;
+      EXPECT_EQ(line[5], ' ') << line;
+    }
   }
   EXPECT_TRUE(sawFirst) << result.output;
   EXPECT_TRUE(sawProbe) << result.output;
