@@ -155,6 +155,10 @@ sandbox_run() {
       args+=(--setenv DISPLAY "$DISPLAY")
     fi
   fi
+  # A program inside could push keystrokes into a terminal it shares with the
+  # host (TIOCSTI). Without a terminal on standard input there is nothing to
+  # share: the sandbox gets a session of its own and no controlling terminal.
+  [[ -t 0 ]] || args+=(--new-session)
   args+=(--remount-ro /)
 
   local restarts_before
