@@ -35,6 +35,10 @@ sandbox_problem() {
   for tool in unshare bwrap mount; do
     command -v "$tool" > /dev/null 2>&1 || { echo "$tool is not installed"; return; }
   done
+  if [[ ! -L /bin ]]; then
+    echo "the host's /bin is not merged into /usr (the sandbox links /bin to /usr/bin)"
+    return
+  fi
   if ! unshare --user --map-root-user --mount true 2> /dev/null; then
     echo "user namespaces are not available (unshare --user fails)"
     return
