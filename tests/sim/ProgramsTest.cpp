@@ -56,6 +56,9 @@ TEST_F(ProgramsTest, AuthenticationChecksThePasswordWithTheSystemsLogin) {
                     60000);
     varnolt.request({{"op", "click"}, {"window", "passWnd"}, {"control", "ok"}}, 60000);
   };
+  // A first start shows the FileVault warning in front of the main window.
+  ASSERT_TRUE(waitForWindow(varnolt, "fileVaultWarningWnd"));
+  varnolt.request({{"op", "key"}, {"window", "fileVaultWarningWnd"}, {"key", "return"}}, 60000);
   varnolt.request({{"op", "mouse"}, {"window", "mainWnd"}, {"control", "lockCanvas"}, {"event", "down"}},
                   60000);
 
