@@ -80,6 +80,44 @@ TEST_F(ProgramsTest, AuthenticationChecksThePasswordWithTheSystemsLogin) {
   EXPECT_EQ(platform::testing::permissionsOf(volume + "/Library/Application Support"), 0774u);
 }
 
+TEST_F(ProgramsTest, ARepairRunsTheSystemsToolWithThePasswordAndFixesTheVolume) {
+  const std::string volume = makeVolume({}, true);
+  const std::string broken = volume + "/Applications/Utilities";
+  ASSERT_EQ(platform::testing::permissionsOf(broken), 0755u) << "the new volume has this mode off";
+  ProgramUnderTest varnolt(automationLauncher({"run", volume, "--", kVarnolt, "--automation"}), {});
+  ASSERT_TRUE(waitForWindow(varnolt, "fileVaultWarningWnd"));
+  varnolt.request({{"op", "key"}, {"window", "fileVaultWarningWnd"}, {"key", "return"}}, 60000);
+  varnolt.request({{"op", "mouse"}, {"window", "mainWnd"}, {"control", "lockCanvas"}, {"event", "down"}}, 60000);
+  varnolt.request({{"op", "setText"}, {"window", "passWnd"}, {"control", "pass"}, {"text", "alice"}}, 60000);
+  varnolt.request({{"op", "click"}, {"window", "passWnd"}, {"control", "ok"}}, 60000);
+  ASSERT_TRUE(varnolt
+                  .request({{"op", "waitText"}, {"window", "mainWnd"}, {"control", "passStat"},
+                            {"contains", "un-authenticate"}, {"timeoutMs", 30000}},
+                           60000)
+                  .value("ok", false));
+  varnolt.request({{"op", "tab"}, {"window", "mainWnd"}, {"control", "TabPanel1"}, {"page", "Permissions"}}, 60000);
+  ASSERT_TRUE(varnolt.request({{"op", "click"}, {"window", "mainWnd"}, {"control", "permButton"}}, 60000)
+                  .value("ok", false));
+  const nlohmann::json done = varnolt.request({{"op", "waitText"},
+                                               {"window", "mainWnd"},
+                                               {"control", "permOutput"},
+                                               {"contains", "Permissions repaired."},
+                                               {"timeoutMs", 60000}},
+                                              90000);
+  EXPECT_TRUE(done.value("ok", false)) << done.dump();
+  const std::string output =
+      varnolt.request({{"op", "control"}, {"window", "mainWnd"}, {"control", "permOutput"}}, 60000)["control"]["text"];
+  EXPECT_NE(output.find("Permissions differ on ./Applications/Utilities"), std::string::npos) << output;
+  EXPECT_EQ(varnolt.request({{"op", "control"}, {"window", "mainWnd"}, {"control", "permButton"}}, 60000)
+                ["control"]["caption"],
+            "Repair");
+  varnolt.request({{"op", "menu"}, {"item", "fileQuit"}}, 60000);
+  EXPECT_EQ(varnolt.finish(60000), 0);
+  EXPECT_EQ(platform::testing::permissionsOf(broken), 0775u);
+  // The password typed went through sudo, never into the console log.
+  EXPECT_EQ(readInVolume(volume, "/Library/Logs/Console/501/console.log").find("alice'"), std::string::npos);
+}
+
 TEST_F(ProgramsTest, TheUninstallerRemovesTheInstalledCopy) {
   const std::string volume = makeVolume({}, true);
   ProgramUnderTest uninstaller(
