@@ -209,7 +209,7 @@ QString buttonCaption(const QAbstractButton& button, const std::string& caption,
                          &button) +
       style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
                          nullptr, &button) +
-      4;
+      8;  // the style's margins around indicator and text
   const int room = std::max(20, width - indicator);
   QStringList lines;
   QString line;
