@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace frontend {
 
@@ -58,6 +59,26 @@ Options parseOptions(int argc, const char* const* argv) {
           return options;
         }
       }
+    } else if (argument == "--screenshot" || argument == "--screenshot-menu" ||
+               argument == "--screenshot-delay") {
+      if (i + 1 >= argc) {
+        options.error = argument + " needs a value";
+        return options;
+      }
+      const std::string value = argv[++i];
+      if (argument == "--screenshot") {
+        options.screenshotFolder = value;
+      } else if (argument == "--screenshot-menu") {
+        options.screenshotMenuItems.push_back(value);
+      } else {
+        char* end = nullptr;
+        const long delay = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || delay < 0 || delay > 600000) {
+          options.error = "--screenshot-delay takes milliseconds (0 to 600000)";
+          return options;
+        }
+        options.screenshotDelayMs = static_cast<int>(delay);
+      }
     } else {
       // Mac programs get arguments of their own from the system (-psn_...);
       // anything else is not for the platform and is left alone.
@@ -66,6 +87,9 @@ Options parseOptions(int argc, const char* const* argv) {
         return options;
       }
     }
+  }
+  if (options.automation && !options.screenshotFolder.empty()) {
+    options.error = "--screenshot takes pictures of the desktop front end; leave out --automation";
   }
   return options;
 }

@@ -7,6 +7,15 @@
 //   --clock manual [DATE TIME]   the manual clock, starting at DATE TIME
 //                                ("2004-02-06 10:00:00" or "2004-02-06T10:00:00",
 //                                local time; default: the real now)
+//   --screenshot DIR             desktop: once the program has settled, write
+//                                DIR/<window>.png for every visible window and
+//                                DIR/<window>-<tab panel>-<page>.png for each page
+//                                of its tab panels, then quit (without a display,
+//                                Qt's offscreen platform is used)
+//   --screenshot-delay MS        how long the program runs before the pictures are
+//                                taken (default 500)
+//   --screenshot-menu ITEM       choose this menu item (by name) before the pictures
+//                                are taken; may be given more than once
 #pragma once
 
 #include <cstdint>
@@ -21,6 +30,9 @@ struct Options {
   std::string volume;
   bool manualClock = false;
   std::optional<std::int64_t> manualStartWallMs;
+  std::string screenshotFolder;  // empty: no screenshots
+  int screenshotDelayMs = 500;
+  std::vector<std::string> screenshotMenuItems;
   std::string error;  // not empty when the command line is wrong
 };
 

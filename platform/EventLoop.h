@@ -77,6 +77,8 @@ class EventLoop {
   int run();
   void quit(int exitCode = 0);
   [[nodiscard]] bool quitRequested() const { return quitRequested_; }
+  /// The code given to the latest quit() (a foreign loop ends with it).
+  [[nodiscard]] int exitCode() const { return exitCode_; }
 
   /// One round: the callbacks posted so far, then a wait of at most maxWaitMs
   /// (negative: no bound) for descriptors, then every timer that is due.

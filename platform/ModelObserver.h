@@ -22,6 +22,8 @@ class ModelObserver {
   virtual void windowOpened(Window& /*window*/) {}
   /// Called before the window is destroyed.
   virtual void windowClosed(Window& /*window*/) {}
+  /// property: "title", "bounds", "sizeLimits", "visible", "front" (the
+  /// window came to the front of the others) or "painted".
   virtual void windowChanged(Window& /*window*/, std::string_view /*property*/) {}
   virtual void controlChanged(Control& /*control*/, std::string_view /*property*/) {}
   virtual void textAppended(EditField& /*field*/, std::string_view /*appended*/) {}

@@ -285,6 +285,9 @@ void Windows::bringToFront(Window* window) {
   std::erase(order, window);
   order.insert(order.begin(), window);
   if (previous == window) return;
+  // The order of windows has no property of its own: a front end that
+  // raises windows learns of it here.
+  window->changed("front");
   // A sheet belongs to its window, which stays active behind it.
   const bool sheetOfPrevious = window->kind() == WindowKind::Sheet && window->sheetParent() == previous;
   if (previous != nullptr && !sheetOfPrevious) previous->Deactivate();

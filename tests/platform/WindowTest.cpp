@@ -186,6 +186,23 @@ TEST_F(WindowTest, ObserversSeeEveryChangeAHideAndShowAndOnlyAppendedText) {
   EXPECT_EQ(window.log.lineCount(), 2);
 }
 
+TEST_F(WindowTest, ObserversLearnWhichWindowCameToTheFront) {
+  struct FrontRecorder : ModelObserver {
+    void windowChanged(Window& window, std::string_view property) override {
+      if (property == "front") fronts.push_back(window.name());
+    }
+    std::vector<std::string> fronts;
+  } recorder;
+  ModelObservers::add(&recorder);
+  // The only window shown is in front already: its "visible" says so.
+  SampleWnd& sample = Windows::instance<SampleWnd>();
+  OtherWnd& other = Windows::instance<OtherWnd>();
+  other.Show();  // in front already: nothing changes
+  sample.Show();
+  ModelObservers::remove(&recorder);
+  EXPECT_EQ(recorder.fronts, (std::vector<std::string>{"otherWnd", "sampleWnd"}));
+}
+
 TEST_F(WindowTest, TypingChangesTheTextOnceACharacterAtTheSelection) {
   SampleWnd& window = Windows::instance<SampleWnd>();
   EditField& field = window.field;
