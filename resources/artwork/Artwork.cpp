@@ -343,15 +343,28 @@ void drawRowArrow(QPainter& p) {
   p.drawPath(arrow);
 }
 
-void drawRowBadge(QPainter& p, const QColor& colour, bool check) {
+enum class Badge { Check, Cross, Dash, Dot };
+
+void drawRowBadge(QPainter& p, const QColor& colour, Badge badge) {
   drawGelDisc(p, QRectF(1, 1, 14, 14), colour, Era::Panther);
-  if (check) {
-    drawCheck(p, QRectF(3.5, 3.5, 9, 9), Qt::white, 2.0);
-    return;
-  }
   p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
-  p.drawLine(QPointF(10.7, 5.3), QPointF(5.3, 10.7));
+  switch (badge) {
+    case Badge::Check:
+      drawCheck(p, QRectF(3.5, 3.5, 9, 9), Qt::white, 2.0);
+      break;
+    case Badge::Cross:
+      p.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
+      p.drawLine(QPointF(10.7, 5.3), QPointF(5.3, 10.7));
+      break;
+    case Badge::Dash:
+      p.drawLine(QPointF(4.8, 8), QPointF(11.2, 8));
+      break;
+    case Badge::Dot:
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::white);
+      p.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+      break;
+  }
 }
 
 std::vector<Picture> pictures() {
@@ -381,10 +394,13 @@ std::vector<Picture> pictures() {
   }
   all.push_back({"helpButton", 25, 25, [](QPainter& p) { drawHelpButton(p, false); }});
   all.push_back({"helpButtonPressed", 25, 25, [](QPainter& p) { drawHelpButton(p, true); }});
-  all.push_back({"chainArrow", 16, 16, [](QPainter& p) { drawRowArrow(p); }});
-  all.push_back({"chainDone", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0x2c, 0xa8, 0x3c), true); }});
-  all.push_back(
-      {"chainError", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0xd8, 0x24, 0x1c), false); }});
+  // The row icons of the Optimize list: running, done, timed out or stopped,
+  // skipped, and the closing note.
+  all.push_back({"statworking", 16, 16, [](QPainter& p) { drawRowArrow(p); }});
+  all.push_back({"statdone", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0x2c, 0xa8, 0x3c), Badge::Check); }});
+  all.push_back({"staterror", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0xd8, 0x24, 0x1c), Badge::Cross); }});
+  all.push_back({"statskipped", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0x9a, 0x9a, 0x9a), Badge::Dash); }});
+  all.push_back({"statblue", 16, 16, [](QPainter& p) { drawRowBadge(p, QColor(0x2f, 0x6f, 0xd6), Badge::Dot); }});
   return all;
 }
 

@@ -73,7 +73,7 @@ TEST_F(AutomationTest, ListsAndDumpsWindowsWithEveryControlInCreationOrder) {
                                              "timer", "pushButton", "shell"}));
   const json& rows = dump["controls"][9];
   EXPECT_EQ(rows["rows"], (json{"first", "second"}));
-  EXPECT_EQ(rows["rowPictures"], (json{"", "chainDone"}));
+  EXPECT_EQ(rows["rowPictures"], (json{"", "statdone"}));
   EXPECT_TRUE(dump["controls"][10]["indeterminate"].get<bool>());
   EXPECT_EQ(dump["controls"][16]["parent"], "box");
   EXPECT_EQ(dump["controls"][19]["period"], 1000);

@@ -40,7 +40,7 @@ demoWnd::demoWnd() : Window("demoWnd", WindowKind::Document, "Every Control", 50
   log.AppendText("log starts\r");
   rows.AddRow("first");
   rows.AddRow("second");
-  rows.RowPicture(1, "chainDone");
+  rows.RowPicture(1, "statdone");
   bar.Maximum(0);
   arrows.Up = [this] { status.Text("up"); };
   arrows.Down = [this] { status.Text("down"); };

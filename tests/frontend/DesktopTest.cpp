@@ -201,7 +201,7 @@ TEST_F(DesktopTest, MirrorsEveryKindOfControlWithItsTextsAndState) {
   ASSERT_EQ(rows->count(), 2);
   EXPECT_EQ(rows->item(1)->text(), "second");
   EXPECT_TRUE(rows->item(0)->icon().isNull());
-  EXPECT_FALSE(rows->item(1)->icon().isNull()) << "the row picture chainDone is drawn at build time";
+  EXPECT_FALSE(rows->item(1)->icon().isNull()) << "the row picture statdone is drawn at build time";
   auto* bar = widget<QProgressBar>(w.bar);
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), 0) << "a maximum of 0 is the busy bar";
