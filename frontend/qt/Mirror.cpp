@@ -33,6 +33,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 #include <cassert>
 
 namespace frontend::desktop {
@@ -112,13 +113,15 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& codePoint) {
   return length;
 }
 
-/// The model's character index of a position in the shown text (UTF-16 units,
-/// one per line break). A CR LF pair is one line break on screen.
-int modelIndexOf(std::string_view text, int shownPosition) {
+/// Walks the model's text from its start until stop(index, shown) holds: the
+/// model counts characters (a CR LF pair as two), the screen UTF-16 units (a CR
+/// LF pair as one line break).
+template <typename Stop>
+std::pair<int, int> walkText(std::string_view text, Stop stop) {
   int index = 0;
   int shown = 0;
   std::size_t i = 0;
-  while (i < text.size() && shown < shownPosition) {
+  while (i < text.size() && !stop(index, shown)) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       i += 2;
       index += 2;
@@ -130,27 +133,17 @@ int modelIndexOf(std::string_view text, int shownPosition) {
     index += 1;
     shown += codePoint > 0xFFFF ? 2 : 1;
   }
-  return index;
+  return {index, shown};
+}
+
+/// The model's character index of a position in the shown text.
+int modelIndexOf(std::string_view text, int shownPosition) {
+  return walkText(text, [shownPosition](int, int shown) { return shown >= shownPosition; }).first;
 }
 
 /// The shown position of a model character index (the reverse of modelIndexOf).
 int shownPositionOf(std::string_view text, int modelIndex) {
-  int index = 0;
-  int shown = 0;
-  std::size_t i = 0;
-  while (i < text.size() && index < modelIndex) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      i += 2;
-      index += 2;
-      shown += 1;
-      continue;
-    }
-    char32_t codePoint = 0;
-    i += decode(text, i, codePoint);
-    index += 1;
-    shown += codePoint > 0xFFFF ? 2 : 1;
-  }
-  return shown;
+  return walkText(text, [modelIndex](int index, int) { return index >= modelIndex; }).second;
 }
 
 /// A person's edit: the shown range [start, start + removed) became inserted.

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/passWnd.h"
+#include "tests/app/MainWindowFixture.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
@@ -16,42 +17,14 @@ namespace {
 
 using platform::Date;
 
-class ScheduleTabTest : public platform::testing::ManualLoopTest {
+class ScheduleTabTest : public testsupport::MainWindowFixture {
  protected:
-  void SetUp() override {
-    ManualLoopTest::SetUp();  // Friday 6 February 2004, 10:00
-    platform::setVolumeRoot(volume_.path());
-    app_ = std::make_unique<App>();
-    app_->bundleName = "Varnolt 4.7.4.app";
-    app_->version = "4.7.4";
-    app_->nextDate = Date(2004, 2, 6, 3, 0, 0);
-    app_->lastOpt = schedule::neverRun();
-    app_->oldSch = "firstrun";
-    app_->optType = "man";
-  }
-  void TearDown() override {
-    app_.reset();
-    platform::setVolumeRoot("/");
-    ManualLoopTest::TearDown();
-  }
   /// Opens the main window and lets it paint, as it does on screen.
   mainWnd& openWindow() {
     mainWnd& window = mainWnd::get();
     settle();
     return window;
   }
-  std::vector<std::string> loginToolRuns() const {
-    std::vector<std::string> runs;
-    for (const std::string& command : shells_.commands()) {
-      if (command.find("/autolaunchedit ") != std::string::npos) runs.push_back(command);
-    }
-    return runs;
-  }
-
-  platform::testing::JournalRecorder journal_;
-  platform::testing::TempFolder volume_;
-  platform::testing::FakeShellScript shells_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(ScheduleTabTest, SteppersWrapAndPadTheTimeFields) {

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/restartWindow.h"
+#include "tests/app/MainWindowFixture.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
@@ -23,30 +24,15 @@ constexpr const char* kPrompt = "[mac:~] alice% ";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class TasksTest : public platform::testing::ManualLoopTest {
+class TasksTest : public testsupport::MainWindowFixture {
  protected:
   void SetUp() override {
-    ManualLoopTest::SetUp();
-    platform::setVolumeRoot(volume_.path());
+    MainWindowFixture::SetUp();
     setSystem("10.4.11");
-    app_ = std::make_unique<App>();
-    app_->bundleName = "Varnolt 4.7.4.app";
-    app_->version = "4.7.4";
     app_->authenticated = true;
     app_->keychainPass = "pw";
     app_->dontRestartWarn = 1;
-    app_->lastOpt = schedule::neverRun();
     shells_.onExecute("tcsh").output(10, kPrompt);
-  }
-  void TearDown() override {
-    app_.reset();
-    platform::setVolumeRoot("/");
-    ManualLoopTest::TearDown();
-  }
-  void setSystem(const std::string& version) {
-    volume_.write("System/Library/CoreServices/SystemVersion.plist",
-                  "<plist version=\"1.0\"><dict><key>ProductVersion</key><string>" + version +
-                      "</string></dict></plist>");
   }
   mainWnd& openWindow() {
     mainWnd& window = mainWnd::get();
@@ -74,10 +60,6 @@ class TasksTest : public platform::testing::ManualLoopTest {
     return rows;
   }
 
-  platform::testing::JournalRecorder journal_;
-  platform::testing::TempFolder volume_;
-  FakeShellScript shells_;
-  std::unique_ptr<App> app_;
 };
 
 // ---- the restart warning

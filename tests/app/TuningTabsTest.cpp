@@ -3,6 +3,7 @@
 #include "app/mainWnd.h"
 #include "app/passWnd.h"
 #include "app/rangeErrorWnd.h"
+#include "tests/app/MainWindowFixture.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
@@ -19,42 +20,21 @@
 
 namespace {
 
-class TuningTabsTest : public platform::testing::ManualLoopTest {
+class TuningTabsTest : public testsupport::MainWindowFixture {
  protected:
   void SetUp() override {
-    ManualLoopTest::SetUp();
-    platform::setVolumeRoot(volume_.path());
-    app_ = std::make_unique<App>();
-    app_->bundleName = "Varnolt 4.7.4.app";
+    MainWindowFixture::SetUp();
     app_->authenticated = true;
-    app_->lastOpt = schedule::neverRun();
     app_->NEToptSpeed = 112;
     app_->NETmanDown = 48000;
     app_->NETmanUp = 48000;
     app_->NETmanRFC = 1;
-  }
-  void TearDown() override {
-    app_.reset();
-    platform::setVolumeRoot("/");
-    ManualLoopTest::TearDown();
   }
   mainWnd& openWindow() {
     mainWnd& window = mainWnd::get();
     settle();
     return window;
   }
-  std::vector<std::string> loginToolRuns() const {
-    std::vector<std::string> runs;
-    for (const std::string& command : shells_.commands()) {
-      if (command.find("/autolaunchedit ") != std::string::npos) runs.push_back(command);
-    }
-    return runs;
-  }
-
-  platform::testing::JournalRecorder journal_;
-  platform::testing::TempFolder volume_;
-  platform::testing::FakeShellScript shells_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(TuningTabsTest, TurningTuningOnAsksForThePasswordAndRegistersTheAgent) {

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/versionAlertWnd.h"
+#include "tests/app/MainWindowFixture.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
@@ -41,32 +42,17 @@ TEST(VersionAnswer, IsTheTextBetweenTheFirstTwoSeparators) {
   }
 }
 
-class VersionCheckTest : public platform::testing::ManualLoopTest {
+class VersionCheckTest : public testsupport::MainWindowFixture {
  protected:
   void SetUp() override {
-    ManualLoopTest::SetUp();
-    platform::setVolumeRoot(volume_.path());
-    app_ = std::make_unique<App>();
-    app_->bundleName = "Varnolt 4.7.4.app";
-    app_->version = "4.7.4";
-    app_->lastOpt = schedule::neverRun();
+    MainWindowFixture::SetUp();
     shells_.onExecute("tcsh").output(10, "[mac:~] alice% ");
-  }
-  void TearDown() override {
-    app_.reset();
-    platform::setVolumeRoot("/");
-    ManualLoopTest::TearDown();
   }
   void answer(const std::string& text) {
     shells_.onLineStartingWith("./updprobe vrn ")
         .output(100, "./updprobe vrn http://www.halcyne.com/appversions.xml\r\r\n")
         .output(300, text);
   }
-
-  platform::testing::JournalRecorder journal_;
-  platform::testing::TempFolder volume_;
-  platform::testing::FakeShellScript shells_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(VersionCheckTest, ANewerVersionIsOfferedAtOpeningAndYesOpensItsAddress) {
