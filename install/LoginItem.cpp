@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/Shell.h"
 #include "shell/PrivilegedLine.h"
+#include "tasks/TaskTexts.h"
 
 namespace install {
 
@@ -11,22 +12,6 @@ namespace {
 constexpr const char* kSupportFolder = "/Library/Application Support/Halcyne/VRN/";
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-/// Fields of the text split at each line end (CR LF, CR or LF); the text
-/// after the last line end is the last field, even when empty.
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> fields(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 }  // namespace
 
@@ -80,11 +65,8 @@ platform::Task killScheduleProcesses(bool /*killAll*/, bool fromAgent) {
     shell.Execute("ps -ax | grep VRN");
     listing = shell.ReadAll();
   }
-  const std::vector<std::string> lines = splitLines(listing);
-  const int count = static_cast<int>(lines.size());
-  for (int k = 1; k <= count - 4; ++k) {
-    const std::string number = lines[static_cast<std::size_t>(k - 1)].substr(0, 5);
-    platform::WriteToConsole("Schedule found at " + number + (fromAgent ? " - killing..." : ""));
+  for (const std::string& line : tasks::processCheckLines(listing, fromAgent)) {
+    platform::WriteToConsole(line);
     co_await platform::yieldToLoop();
   }
 }

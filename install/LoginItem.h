@@ -38,10 +38,9 @@ void removeCurrentLoginItem(const platform::FolderItem& tool, const std::string&
 /// commands run with administrator rights, in one synchronous shell.
 void setupPrivlages(const std::string& password);
 
-/// Lists agent processes (`ps -ax | grep VRN`) and logs a console line for
-/// each; ends none. The agent's lines end in " - killing...". The listing is
-/// split into lines at any line end; of its N fields, lines 1 to N - 4 are
-/// logged. The task yields to the event loop after every line.
+/// Lists agent processes and logs a console line for each
+/// (tasks::processCheckLines); ends none. The task yields to the event loop
+/// after every line.
 platform::Task killScheduleProcesses(bool killAll, bool fromAgent);
 
 }  // namespace install

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tasks {
 
@@ -30,6 +31,12 @@ bool isSkippedUserEntry(std::string_view name);
 /// removed, blank lines folded, the idle prompt (shellStart) removed, and the
 /// marker's answer shown as "Cache cleaned." on a line of its own.
 std::string cleanCacheOutput(std::string chunk, const std::string& shellStart);
+
+/// The console lines of the agent process check for a `ps -ax | grep VRN`
+/// listing: the listing is split into lines at any line end; of its N fields,
+/// lines 1 to N - 4 give "Schedule found at " and their first five characters
+/// (the process number), followed by " - killing..." in the agent.
+std::vector<std::string> processCheckLines(const std::string& listing, bool fromAgent);
 
 /// What the version-check tool answered: the text between the first two
 /// ":::" (or to the end), split at ";;;" into the newest version and its
