@@ -824,7 +824,11 @@ void mainWnd::cacheShell_Output(platform::WindowShell& shell, bool capturesPromp
     if (!password.empty()) chunk = tasks::removeAll(tasks::removeAll(std::move(chunk), quotedPassword(password)), password);
     chunk = tasks::removeAll(std::move(chunk), shellStart);
     cache_log(chunk);
-    if (chunk.find("Cache cleaning done.") != std::string::npos) cacheDone();
+    // The marker's answer ends the clean, not the shell's echo of the marker
+    // command, which may come in a chunk of its own before the answer.
+    if (tasks::removeAll(chunk, "echo 'Cache cleaning done.'").find("Cache cleaning done.") != std::string::npos) {
+      cacheDone();
+    }
     return;
   }
   if (!capturesPrompt || gotShellStart) return;

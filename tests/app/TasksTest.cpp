@@ -333,6 +333,20 @@ TEST_F(TasksTest, CleaningWritesOneLinePerUserFolderAndEndsAtTheMarker) {
   EXPECT_EQ(journal_.texts("sound").size(), 3U);
 }
 
+TEST_F(TasksTest, TheCleanEndsAtTheMarkersAnswerNotAtItsEcho) {
+  shells_.onLine("echo 'Cache cleaning done.'")
+      .output(50, std::string(kPrompt) + "echo 'Cache cleaning done.'\r\r\n")
+      .output(100, "Cache cleaning done.\r\n" + std::string(kPrompt));
+  mainWnd& window = openWindow();
+  window.cache1.click();
+  window.cacheButton.push();
+  advance(75);
+  EXPECT_TRUE(window.processIsRunning_cache) << "the echo of the marker command does not end it";
+  advance(100);
+  EXPECT_FALSE(window.processIsRunning_cache);
+  EXPECT_TRUE(contains(window.cacheOutput.Text(), "\rCache cleaned.\r")) << window.cacheOutput.Text();
+}
+
 TEST_F(TasksTest, TheCacheOutputNeverShowsThePasswordOrThePrompt) {
   shells_.onLineStartingWith("echo 'pw' | sudo -S rm -r -v ~/Library")
       .output(50, "echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n/Users/alice/Library/Caches/a\r\n" +
