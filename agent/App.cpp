@@ -55,7 +55,9 @@ const platform::Sound& Glass() {
   return sound;
 }
 
-void App::killScheduleProcesses() { processCheck_ = install::killScheduleProcesses(false, /*fromAgent=*/true); }
+void App::killScheduleProcesses() {
+  processCheck_ = install::killScheduleProcesses(false, /*fromAgent=*/true);
+}
 
 void App::Open() {
   platform::WriteToConsole("Hello from VRN Schedule");

@@ -29,8 +29,8 @@ void backgroundWnd::Open() {
   if (application.NEToptOn == 1) {
     NETshell1.Mode(platform::Shell::ModeInteractive);
     NETshell1.Execute("tcsh");
-    for (const std::string& command : tuning::sysctlCommands(application.NETmanDown, application.NETmanUp,
-                                                             application.NETmanDelay, application.NETmanRFC)) {
+    for (const std::string& command : tuning::sysctlCommands(
+             application.NETmanDown, application.NETmanUp, application.NETmanDelay, application.NETmanRFC)) {
       NETshell1.WriteLine(privilegedLine(application.keyChainPass, command));
     }
   }
@@ -39,9 +39,10 @@ void backgroundWnd::Open() {
     versionShell1.Execute("tcsh");
     // The tool lies beside the agent, in the application's Resources folder.
     const platform::FolderItem folder = platform::applicationFolder();
-    const std::string path = folder.Directory() ? folder.ShellPath()
-                                                : platform::shellEscape("/Applications/Varnolt " +
-                                                                        application.version + ".app/Contents/Resources/");
+    const std::string path = folder.Directory()
+                                 ? folder.ShellPath()
+                                 : platform::shellEscape("/Applications/Varnolt " + application.version +
+                                                         ".app/Contents/Resources/");
     versionShell1.WriteLine("cd " + path);
     startVersionCheck();
   }
@@ -60,7 +61,8 @@ void backgroundWnd::Timer1_Action() {
   } else {
     ++checkIndex;
   }
-  if (application.schSys != 1 && application.schMaint != 1 && application.schCache != 1 && application.schPerm != 1) {
+  if (application.schSys != 1 && application.schMaint != 1 && application.schCache != 1 &&
+      application.schPerm != 1) {
     platform::WriteToConsole("Quitting - nothing set to run");
     application.Quit();
     return;

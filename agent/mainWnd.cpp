@@ -57,7 +57,8 @@ void mainWnd::Open() {
   for (platform::WindowShell* shell : {&cache_s_11, &cache_s_21, &cache_s_31, &cache_s_l1}) {
     shell->Mode(platform::Shell::ModeInteractive);
   }
-  for (platform::WindowShell* shell : {&cache_s_11, &cache_s_21, &cache_s_31, &cache_s_l1}) shell->Execute("tcsh");
+  for (platform::WindowShell* shell : {&cache_s_11, &cache_s_21, &cache_s_31, &cache_s_l1})
+    shell->Execute("tcsh");
   for (platform::WindowShell* shell : {&maintShell1, &maintShell2, &maintShell3}) {
     shell->Mode(platform::Shell::ModeInteractive);
     shell->Execute("tcsh");
@@ -162,7 +163,8 @@ void mainWnd::optimize() {
   platform::WriteToConsole("***********************PREBINDINGS*************************");
   termShell1.Mode(platform::Shell::ModeInteractive);
   termShell1.Execute("tcsh");
-  const char* command = is102() ? "update_prebinding -verbose -root / -force" : "update_prebinding -verbose -root /";
+  const char* command =
+      is102() ? "update_prebinding -verbose -root / -force" : "update_prebinding -verbose -root /";
   termShell1.Execute(privilegedLine(app().keyChainPass, command));
 }
 
@@ -190,8 +192,8 @@ void mainWnd::maintStart() {
 }
 
 void mainWnd::maintExecScript(const std::string& script) {
-  platform::WindowShell* session = script == "daily"    ? &maintShell1
-                                   : script == "weekly" ? &maintShell2
+  platform::WindowShell* session = script == "daily"     ? &maintShell1
+                                   : script == "weekly"  ? &maintShell2
                                    : script == "monthly" ? &maintShell3
                                                          : nullptr;
   if (session == nullptr) return;
@@ -258,8 +260,8 @@ platform::Task mainWnd::cache_rAllUsersThread() {
   for (int index = 1; index <= users.Count(); ++index) {
     const platform::FolderItem entry = users.Item(index);
     if (!tasks::isSkippedUserEntry(entry.Name())) {
-      cache_s_21.WriteLine(
-          privilegedLine(password, "rm -r " + platform::shellEscape(entry.POSIXPath() + "/") + "Library/Caches"));
+      cache_s_21.WriteLine(privilegedLine(
+          password, "rm -r " + platform::shellEscape(entry.POSIXPath() + "/") + "Library/Caches"));
     }
     co_await platform::yieldToLoop();
   }

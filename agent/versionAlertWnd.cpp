@@ -35,9 +35,7 @@ versionAlertWnd::versionAlertWnd()
   };
 }
 
-void versionAlertWnd::Open() {
-  Canvas1.Backdrop(osVersion() == "10.3+" ? "caution64Pan" : "caution64Jag");
-}
+void versionAlertWnd::Open() { Canvas1.Backdrop(osVersion() == "10.3+" ? "caution64Pan" : "caution64Jag"); }
 
 void versionAlertWnd::setMsg(const std::string& version, const std::string& address) {
   StaticText2.Text("There is a new version (" + version +

@@ -146,10 +146,16 @@ std::string App::getKeychainPassword(const std::string& service) {
 void App::deleteKeyChainItem(const std::string& service) { settings::deleteKeyChainItem(service); }
 
 platform::FolderItem App::loginItemTool() const {
-  return platform::applicationFolder().Child(bundleName).Child("Contents").Child("Resources").Child("autolaunchedit");
+  return platform::applicationFolder()
+      .Child(bundleName)
+      .Child("Contents")
+      .Child("Resources")
+      .Child("autolaunchedit");
 }
 
-void App::removeCurrentLoginItem() { install::removeCurrentLoginItem(loginItemTool(), absoluteResourcesPathAsString()); }
+void App::removeCurrentLoginItem() {
+  install::removeCurrentLoginItem(loginItemTool(), absoluteResourcesPathAsString());
+}
 
 void App::addRemoveLoginItem(bool add, const std::string& path) {
   install::addRemoveLoginItem(loginItemTool(), add, path);

@@ -12,8 +12,9 @@ class deauthErrorWnd : public platform::SingleWindow<deauthErrorWnd> {
 
   platform::Canvas Canvas1{*this, "Canvas1"};
   platform::StaticText StaticText1{*this, "StaticText1", "Deauthentication Error"};
-  platform::StaticText StaticText2{*this, "StaticText2",
-                                   "Sorry, but you have to disaple the schedule and Internet Optimization before you "
-                                   "can deauthenticate."};
+  platform::StaticText StaticText2{
+      *this, "StaticText2",
+      "Sorry, but you have to disaple the schedule and Internet Optimization before you "
+      "can deauthenticate."};
   platform::PushButton PushButton1{*this, "PushButton1", "OK"};
 };

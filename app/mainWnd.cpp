@@ -4,25 +4,25 @@
 #include "app/aboutWnd.h"
 #include "app/deauthErrorWnd.h"
 #include "app/fileVaultWarningWnd.h"
+#include "app/prefsWnd.h"
 #include "app/rangeErrorWnd.h"
 #include "app/restartWindow.h"
-#include "app/versionAlertWnd.h"
-#include "platform/SystemInfo.h"
-#include "settings/Maker.h"
-#include "tuning/Tuning.h"
-#include "shell/PrivilegedLine.h"
-#include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
+#include "app/versionAlertWnd.h"
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/SystemInfo.h"
 #include "schedule/Schedule.h"
-#include "tasks/TaskTexts.h"
+#include "settings/Maker.h"
+#include "shell/PrivilegedLine.h"
 #include "shell/SessionOutput.h"
+#include "tasks/TaskTexts.h"
+#include "tuning/Tuning.h"
 
 #include <initializer_list>
-#include <vector>
 #include <utility>
+#include <vector>
 
 using platform::Control;
 
@@ -143,7 +143,8 @@ void mainWnd::layout() {
       {&StaticText2, 30, 266, 640, 16},
       {&StaticText21, 30, 300, 640, 32},
   };
-  for (const Place& place : places) place.control->setBounds(place.left, place.top, place.width, place.height);
+  for (const Place& place : places)
+    place.control->setBounds(place.left, place.top, place.width, place.height);
 }
 
 void mainWnd::placeOnTabs() {
@@ -155,16 +156,18 @@ void mainWnd::placeOnTabs() {
       {4, {&StaticText23, &cacheOutput, &cache1, &cache2, &cache3, &cacheButton, &cacheProgressBar}},
       {5, {&StaticText3, &GroupBox3, &GroupBox1, &StaticText17}},
       {6, {&StaticText7, &GroupBox2, &ramSuggest, &StaticText19}},
-      {7, {&StaticText4, &StaticText25, &scheduleOpt, &scheduleMaint, &scheduleCache, &schedulePerm, &StaticText6,
-           &interval, &StaticText9, &hour, &LittleArrows4, &StaticText24, &minute, &LittleArrows5, &ampmPopupMenu,
-           &Separator1, &StaticText2, &StaticText21}},
+      {7,
+       {&StaticText4, &StaticText25, &scheduleOpt, &scheduleMaint, &scheduleCache, &schedulePerm,
+        &StaticText6, &interval, &StaticText9, &hour, &LittleArrows4, &StaticText24, &minute, &LittleArrows5,
+        &ampmPopupMenu, &Separator1, &StaticText2, &StaticText21}},
   };
   for (const auto& [page, controls] : pages) {
     for (Control* control : controls) control->placeOn(TabPanel1, page);
   }
   for (Control* control : std::initializer_list<Control*>{&on, &off}) control->placeIn(GroupBox3);
-  for (Control* control : std::initializer_list<Control*>{&speed, &NETauto, &NETman, &StaticText10, &StaticText11,
-                                                          &StaticText12, &down, &up, &delay, &rfcCheckBox}) {
+  for (Control* control :
+       std::initializer_list<Control*>{&speed, &NETauto, &NETman, &StaticText10, &StaticText11, &StaticText12,
+                                       &down, &up, &delay, &rfcCheckBox}) {
     control->placeIn(GroupBox1);
   }
   for (Control* control : std::initializer_list<Control*>{&rON, &rOFF}) control->placeIn(GroupBox2);
@@ -172,9 +175,11 @@ void mainWnd::placeOnTabs() {
 
 void mainWnd::setInitialState() {
   chainBox.AddRow("Welcome to Varnolt!");
-  chainBox.AddRow("Click \"Optimize\" to run an assortment of tasks, or browse the tabs to perform specific tasks.");
   chainBox.AddRow(
-      "** Quit all other applications before running any takes, and restart after those indicated have finished. **");
+      "Click \"Optimize\" to run an assortment of tasks, or browse the tabs to perform specific tasks.");
+  chainBox.AddRow(
+      "** Quit all other applications before running any takes, and restart after those indicated have "
+      "finished. **");
   for (platform::PushButton* button : {&chainButton, &optButton, &maintButton, &permButton, &cacheButton}) {
     button->Default(true);
   }
@@ -201,15 +206,16 @@ void mainWnd::setInitialState() {
   mM.Value(true);
   cache2.Value(true);
 
-  for (const char* row : {"112 Kbps Dual ISDN/IDSL", "256 Kbps DSL/Cable", "384 Kbps DSL/Cable", "512 Kbps DSL/Cable",
-                          "768 Kbps DSL/Cable", "1 Mbps DSL/Cable", "1.5 Mbps T1/Intranet/LAN",
-                          ">1.5 Mbps Intranet/LAN", "Satellite", "*Gaming"}) {
+  for (const char* row : {"112 Kbps Dual ISDN/IDSL", "256 Kbps DSL/Cable", "384 Kbps DSL/Cable",
+                          "512 Kbps DSL/Cable", "768 Kbps DSL/Cable", "1 Mbps DSL/Cable",
+                          "1.5 Mbps T1/Intranet/LAN", ">1.5 Mbps Intranet/LAN", "Satellite", "*Gaming"}) {
     speed.AddRow(row);
   }
   for (platform::StaticText* label : {&StaticText10, &StaticText11, &StaticText12}) {
     label->TextAlign(platform::StaticText::AlignRight);
   }
-  for (platform::StaticText* warning : {&StaticText17, &ramSuggest, &StaticText19}) warning->TextColor(kDarkRed);
+  for (platform::StaticText* warning : {&StaticText17, &ramSuggest, &StaticText19})
+    warning->TextColor(kDarkRed);
   ramSuggest.Visible(false);
 
   for (const char* row : {"Weekly", "Bi-Weekly", "Monthly", "Bi-Monthly"}) interval.AddRow(row);
@@ -329,7 +335,8 @@ void mainWnd::Open() {
   versionShell1.Execute("tcsh");
   const platform::FolderItem resources =
       platform::applicationFolder().Child(app().bundleName).Child("Contents").Child("Resources");
-  versionShell1.WriteLine("cd " + (resources.Directory() ? resources.ShellPath() : app().absoluteResourcesPathAsString()));
+  versionShell1.WriteLine(
+      "cd " + (resources.Directory() ? resources.ShellPath() : app().absoluteResourcesPathAsString()));
   // The standing shells of the cache cleaning.
   for (platform::WindowShell* shell : {&cacheShell1, &cacheShell2, &cacheShell3}) shell->Execute("tcsh");
   checkRAM();
@@ -439,9 +446,13 @@ void mainWnd::chain_runRestartWindow() { runRestartWindow("chain"); }
 // ---- busy and idle states
 
 void mainWnd::activateInterface() {
-  for (platform::ProgressBar* bar : {&ProgressBar1, &ProgressBar2, &cacheProgressBar, &permBar}) bar->Visible(false);
-  for (const auto& [button, caption] : {std::pair{&maintButton, "Run"}, {&cacheButton, "Clean"},
-                                        {&permButton, "Repair"}, {&optButton, "Update"}, {&chainButton, "Optimize"}}) {
+  for (platform::ProgressBar* bar : {&ProgressBar1, &ProgressBar2, &cacheProgressBar, &permBar})
+    bar->Visible(false);
+  for (const auto& [button, caption] : {std::pair{&maintButton, "Run"},
+                                        {&cacheButton, "Clean"},
+                                        {&permButton, "Repair"},
+                                        {&optButton, "Update"},
+                                        {&chainButton, "Optimize"}}) {
     button->Caption(caption);
     button->Enabled(true);
   }
@@ -479,8 +490,11 @@ void mainWnd::permDeactivateInterface() {
 namespace {
 void idle(platform::PushButton& maint, platform::PushButton& cache, platform::PushButton& perm,
           platform::PushButton& opt, platform::PushButton& chain) {
-  for (const auto& [button, caption] :
-       {std::pair{&maint, "Run"}, {&cache, "Clean"}, {&perm, "Repair"}, {&opt, "Update"}, {&chain, "Optimize"}}) {
+  for (const auto& [button, caption] : {std::pair{&maint, "Run"},
+                                        {&cache, "Clean"},
+                                        {&perm, "Repair"},
+                                        {&opt, "Update"},
+                                        {&chain, "Optimize"}}) {
     button->Caption(caption);
     button->Enabled(true);
   }
@@ -802,7 +816,8 @@ platform::Task mainWnd::cacheCleanExec(int scope) {
       const platform::FolderItem entry = users.Item(index);
       if (!tasks::isSkippedUserEntry(entry.Name())) {
         // The folder is one shell word; the * stays outside, for the shell to expand.
-        session.WriteLine(privileged("rm -r -v " + platform::shellEscape(entry.POSIXPath() + "/") + "Library/Caches/*"));
+        session.WriteLine(
+            privileged("rm -r -v " + platform::shellEscape(entry.POSIXPath() + "/") + "Library/Caches/*"));
       }
       co_await platform::yieldToLoop();
     }
@@ -821,12 +836,14 @@ void mainWnd::cacheShell_Output(platform::WindowShell& shell, bool capturesPromp
   if (processIsRunning_cache) {
     // The shell echoes the lines written to it, password included.
     const std::string& password = app().keychainPass;
-    if (!password.empty()) chunk = tasks::removeAll(tasks::removeAll(std::move(chunk), quotedPassword(password)), password);
+    if (!password.empty())
+      chunk = tasks::removeAll(tasks::removeAll(std::move(chunk), quotedPassword(password)), password);
     chunk = tasks::removeAll(std::move(chunk), shellStart);
     cache_log(chunk);
     // The marker's answer ends the clean, not the shell's echo of the marker
     // command, which may come in a chunk of its own before the answer.
-    if (tasks::removeAll(chunk, "echo 'Cache cleaning done.'").find("Cache cleaning done.") != std::string::npos) {
+    if (tasks::removeAll(chunk, "echo 'Cache cleaning done.'").find("Cache cleaning done.") !=
+        std::string::npos) {
       cacheDone();
     }
     return;
@@ -1073,26 +1090,30 @@ void colourLabels(std::initializer_list<platform::StaticText*> labels, platform:
 void mainWnd::NETactivateAuto() {
   app().NEToptType = 0;
   NETpopupSet = true;
-  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman}) control->Enabled(true);
+  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman})
+    control->Enabled(true);
   NETauto.Value(true);
   speed.Enabled(true);
-  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay}) control->Enabled(false);
+  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay})
+    control->Enabled(false);
   colourLabels({&StaticText10, &StaticText11, &StaticText12}, kGrey);
 }
 
 void mainWnd::NETactivateManule() {
   app().NEToptType = 1;
   NETpopupSet = false;
-  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman}) control->Enabled(true);
+  for (Control* control : std::initializer_list<Control*>{&GroupBox1, &NETauto, &NETman})
+    control->Enabled(true);
   NETman.Value(true);
   speed.Enabled(false);
-  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay}) control->Enabled(true);
+  for (Control* control : std::initializer_list<Control*>{&rfcCheckBox, &down, &up, &delay})
+    control->Enabled(true);
   colourLabels({&StaticText10, &StaticText11, &StaticText12}, platform::kBlack);
 }
 
 void mainWnd::NETallOff() {
-  for (Control* control : std::initializer_list<Control*>{&NETauto, &NETman, &speed, &rfcCheckBox, &down, &up, &delay,
-                                                          &GroupBox1}) {
+  for (Control* control : std::initializer_list<Control*>{&NETauto, &NETman, &speed, &rfcCheckBox, &down, &up,
+                                                          &delay, &GroupBox1}) {
     control->Enabled(false);
   }
   colourLabels({&StaticText10, &StaticText11, &StaticText12}, kGrey);
@@ -1214,7 +1235,9 @@ void mainWnd::LittleArrows4_Down() {
 }
 
 namespace {
-std::string twoDigits(int value) { return value >= 0 && value <= 9 ? "0" + std::to_string(value) : std::to_string(value); }
+std::string twoDigits(int value) {
+  return value >= 0 && value <= 9 ? "0" + std::to_string(value) : std::to_string(value);
+}
 }  // namespace
 
 void mainWnd::LittleArrows5_Up() {
@@ -1246,7 +1269,8 @@ void mainWnd::scheduleBox_Action(platform::CheckBox& box, int App::*setting) {
 }
 
 void mainWnd::schCheckEnableInterval() {
-  const bool ticked = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
+  const bool ticked =
+      scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
   if (ticked) {
     schEnableOptions();
   } else {
@@ -1255,21 +1279,22 @@ void mainWnd::schCheckEnableInterval() {
 }
 
 void mainWnd::schEnableOptions() {
-  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4, &LittleArrows5,
-                                                          &ampmPopupMenu}) {
+  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4,
+                                                          &LittleArrows5, &ampmPopupMenu}) {
     control->Enabled(true);
   }
 }
 
 void mainWnd::schDisableOptions() {
-  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4, &LittleArrows5,
-                                                          &ampmPopupMenu}) {
+  for (Control* control : std::initializer_list<Control*>{&interval, &hour, &minute, &LittleArrows4,
+                                                          &LittleArrows5, &ampmPopupMenu}) {
     control->Enabled(false);
   }
 }
 
 void mainWnd::schCheckUseSchedule() {
-  const bool ticked = scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
+  const bool ticked =
+      scheduleOpt.Value() || scheduleMaint.Value() || scheduleCache.Value() || schedulePerm.Value();
   app().useSchedule = ticked ? 1 : 0;
 }
 
@@ -1301,8 +1326,8 @@ void mainWnd::setNewSch() {
 void mainWnd::setNextDate() {
   App& application = app();
   application.nextDate =
-      schedule::nextRunFromTab(application.hasBeenOptBool == 1, application.lastOpt, hour.Text(), minute.Text(),
-                               ampmPopupMenu.ListIndex(), interval.ListIndex());
+      schedule::nextRunFromTab(application.hasBeenOptBool == 1, application.lastOpt, hour.Text(),
+                               minute.Text(), ampmPopupMenu.ListIndex(), interval.ListIndex());
   platform::WriteToConsole("Next VRN execution scheduled for " + application.nextDate.LongDate() + " at " +
                            application.nextDate.ShortTime());
 }
@@ -1338,7 +1363,8 @@ void mainWnd::lockCanvas_Open() {
 
 void mainWnd::showLockState() {
   lockCanvas.Backdrop(app().authenticated ? "unlockedunselected" : "lockedunselected");
-  passStat.Text(app().authenticated ? "Click the lock to un-authenticate." : "Click the lock to authenticate.");
+  passStat.Text(app().authenticated ? "Click the lock to un-authenticate."
+                                    : "Click the lock to authenticate.");
 }
 
 void mainWnd::lockCanvas_Paint(platform::Graphics& /*g*/) {
@@ -1401,7 +1427,9 @@ void mainWnd::runPendingAction(PendingAction action) {
 
 // ---- the help button
 
-void mainWnd::showHelpButton(bool pressed) { helpButtonCanvas.Backdrop(pressed ? kHelpButtonPressed : kHelpButton); }
+void mainWnd::showHelpButton(bool pressed) {
+  helpButtonCanvas.Backdrop(pressed ? kHelpButtonPressed : kHelpButton);
+}
 
 bool mainWnd::helpButtonCanvas_MouseDown(int /*x*/, int /*y*/) {
   // The pressed picture is on screen at once; a repaint would run the Paint
@@ -1416,7 +1444,8 @@ bool mainWnd::helpButtonCanvas_MouseDown(int /*x*/, int /*y*/) {
   if (help.Exists()) {
     platform::OpenDocument(help.POSIXPath());
   } else {
-    platform::MsgBox("Sorry, there was an error openning the Quick-Help file.  Please see the included ReadMe file.");
+    platform::MsgBox(
+        "Sorry, there was an error openning the Quick-Help file.  Please see the included ReadMe file.");
   }
   return false;
 }

@@ -124,29 +124,31 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   platform::Canvas lockCanvas{*this, "lockCanvas"};
   platform::StaticText passStat{*this, "passStat", "Click the lock to authenticate."};
   platform::Canvas helpButtonCanvas{*this, "helpButtonCanvas"};
-  platform::TabPanel TabPanel1{*this,
-                               "TabPanel1",
-                               {"Optimize", "Prebindings", "Maintenance", "Permissions", "Cache", "Internet",
-                                "Memory", "Schedule"}};
+  platform::TabPanel TabPanel1{
+      *this,
+      "TabPanel1",
+      {"Optimize", "Prebindings", "Maintenance", "Permissions", "Cache", "Internet", "Memory", "Schedule"}};
 
   // Optimize.
-  platform::StaticText StaticText5{*this, "StaticText5",
-                                   "Repair file permissions, update prebindings, run system maintenance scripts, "
-                                   "and clean system/application cache."};
+  platform::StaticText StaticText5{
+      *this, "StaticText5",
+      "Repair file permissions, update prebindings, run system maintenance scripts, "
+      "and clean system/application cache."};
   platform::ListBox chainBox{*this, "chainBox"};
   platform::PushButton chainButton{*this, "chainButton", "Optimize"};
   platform::ProgressBar chainBar{*this, "chainBar"};
 
   // Prebindings.
-  platform::StaticText StaticText8{*this, "StaticText8",
-                                   "Update executable library prebindings to allow faster application loading."};
+  platform::StaticText StaticText8{
+      *this, "StaticText8", "Update executable library prebindings to allow faster application loading."};
   platform::EditField prebindingOutput{*this, "prebindingOutput", true};
   platform::PushButton optButton{*this, "optButton", "Update"};
   platform::ProgressBar ProgressBar1{*this, "ProgressBar1"};
 
   // Maintenance.
   platform::StaticText StaticText22{
-      *this, "StaticText22", "Run built-in system maintenance scripts to keep your system neat, stable and clean."};
+      *this, "StaticText22",
+      "Run built-in system maintenance scripts to keep your system neat, stable and clean."};
   platform::EditField maintOutput{*this, "maintOutput", true};
   platform::CheckBox mD{*this, "mD", "Daily"};
   platform::CheckBox mW{*this, "mW", "Weekly"};
@@ -156,7 +158,8 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
 
   // Permissions.
   platform::StaticText StaticText15{
-      *this, "StaticText15", "Repair UNIX file permissions to eliminate low-level, file-access related problems."};
+      *this, "StaticText15",
+      "Repair UNIX file permissions to eliminate low-level, file-access related problems."};
   platform::EditField permOutput{*this, "permOutput", true};
   platform::PushButton permButton{*this, "permButton", "Repair"};
   platform::ProgressBar permBar{*this, "permBar"};
@@ -222,9 +225,10 @@ class mainWnd : public platform::SingleWindow<mainWnd> {
   platform::PopupMenu ampmPopupMenu{*this, "ampmPopupMenu"};
   platform::Separator Separator1{*this, "Separator1"};
   platform::StaticText StaticText2{*this, "StaticText2"};
-  platform::StaticText StaticText21{*this, "StaticText21",
-                                    "Note: If your computer is turned off or asleep when the schedule is set to run, it "
-                                    "will run as soon as the computer is turned back on or awakened."};
+  platform::StaticText StaticText21{
+      *this, "StaticText21",
+      "Note: If your computer is turned off or asleep when the schedule is set to run, it "
+      "will run as soon as the computer is turned back on or awakened."};
 
   // Shell sessions and timers of the tasks.
   platform::WindowShell termShell1{*this, "termShell1", platform::Shell::ModeInteractive, 0};

@@ -25,7 +25,8 @@ bool showsAcceptance(const std::string& afterPassword) {
   // A new prompt for the name or the password is not an acceptance.
   for (const char* prompt : {"login:", "Password:"}) {
     const std::string tail(prompt);
-    if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) return false;
+    if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+      return false;
   }
   return true;
 }
@@ -199,7 +200,8 @@ void passWnd::cancel_Action() {
   mainWnd& main = mainWnd::get();
   main.lockCanvas.Backdrop("lockedunselected");
   if (autoRadio) {
-    for (platform::CheckBox* box : {&main.scheduleOpt, &main.scheduleMaint, &main.scheduleCache, &main.schedulePerm}) {
+    for (platform::CheckBox* box :
+         {&main.scheduleOpt, &main.scheduleMaint, &main.scheduleCache, &main.schedulePerm}) {
       box->Value(false);
     }
   }

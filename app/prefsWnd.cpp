@@ -2,8 +2,7 @@
 
 #include "app/App.h"
 
-prefsWnd::prefsWnd()
-    : SingleWindow("prefsWnd", platform::WindowKind::Sheet, "\u00A0", 432, 225) {
+prefsWnd::prefsWnd() : SingleWindow("prefsWnd", platform::WindowKind::Sheet, "\u00A0", 432, 225) {
   StaticText1.setBounds(20, 14, 392, 18);
   StaticText1.TextSize(13);
   StaticText1.Bold(true);

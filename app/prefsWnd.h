@@ -15,9 +15,10 @@ class prefsWnd : public platform::SingleWindow<prefsWnd> {
   platform::CheckBox CheckBox3{*this, "CheckBox3", "Automatically check for new versions at launch"};
   platform::CheckBox restartWarningBox{
       *this, "restartWarningBox", "Don't show restart warning window when beginning applicable processes."};
-  platform::CheckBox CheckBox1{*this, "CheckBox1",
-                               "Restart automatically after SCHEDULED System Optimization/Cache Cleaning (not "
-                               "recommended unless needed for a specific reason)"};
+  platform::CheckBox CheckBox1{
+      *this, "CheckBox1",
+      "Restart automatically after SCHEDULED System Optimization/Cache Cleaning (not "
+      "recommended unless needed for a specific reason)"};
   platform::PushButton ok{*this, "ok", "Save"};
   platform::PushButton PushButton1{*this, "PushButton1", "Cancel"};
 

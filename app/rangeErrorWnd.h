@@ -12,8 +12,9 @@ class rangeErrorWnd : public platform::SingleWindow<rangeErrorWnd> {
 
   platform::Canvas Canvas1{*this, "Canvas1"};
   platform::StaticText StaticText1{*this, "StaticText1", "Value out of range"};
-  platform::StaticText StaticText2{*this, "StaticText2",
-                                   "Sorry, but the upload and download buffers can only range from 0 to 65536, and the "
-                                   "delay must be equal to 1 or 0."};
+  platform::StaticText StaticText2{
+      *this, "StaticText2",
+      "Sorry, but the upload and download buffers can only range from 0 to 65536, and the "
+      "delay must be equal to 1 or 0."};
   platform::PushButton PushButton1{*this, "PushButton1", "OK"};
 };

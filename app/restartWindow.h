@@ -18,9 +18,10 @@ class restartWindow : public platform::SingleWindow<restartWindow> {
 
   platform::StaticText StaticText1{*this, "StaticText1", "Before you continue..."};
   platform::Canvas Canvas1{*this, "Canvas1"};
-  platform::StaticText StaticText2{*this, "StaticText2",
-                                   "Please quit other running applications.  It is also recommended that you restart "
-                                   "your computer upon completion.  VRN will not do this for you."};
+  platform::StaticText StaticText2{
+      *this, "StaticText2",
+      "Please quit other running applications.  It is also recommended that you restart "
+      "your computer upon completion.  VRN will not do this for you."};
   platform::PushButton continue_{*this, "continue", "Continue"};
   platform::PushButton PushButton1{*this, "PushButton1", "Cancel"};
 

@@ -2,7 +2,8 @@
 
 #include "app/AlertLayout.h"
 
-uninstallWnd::uninstallWnd() : SingleWindow("uninstallWnd", platform::WindowKind::Sheet, "Untitled", 419, 148) {
+uninstallWnd::uninstallWnd()
+    : SingleWindow("uninstallWnd", platform::WindowKind::Sheet, "Untitled", 419, 148) {
   StaticText2.TextSize(11);
   layoutAlertWindow(*this, Canvas1, &StaticText1, {&StaticText2}, {&ok});
   ok.Default(true);

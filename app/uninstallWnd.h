@@ -12,8 +12,9 @@ class uninstallWnd : public platform::SingleWindow<uninstallWnd> {
 
   platform::Canvas Canvas1{*this, "Canvas1"};
   platform::StaticText StaticText1{*this, "StaticText1", "Uninstalling Varnolt"};
-  platform::StaticText StaticText2{*this, "StaticText2",
-                                   "To Uninstall Varnolt, please first quit the application, then located the "
-                                   "\"Uninstall Varnolt\" application inside the downloaded .dmg file."};
+  platform::StaticText StaticText2{
+      *this, "StaticText2",
+      "To Uninstall Varnolt, please first quit the application, then located the "
+      "\"Uninstall Varnolt\" application inside the downloaded .dmg file."};
   platform::PushButton ok{*this, "ok", "OK"};
 };

@@ -23,7 +23,8 @@ std::optional<std::int64_t> parseLocalDateTime(const std::string& text) {
       static_cast<std::size_t>(consumed) != text.size() || (separator != ' ' && separator != 'T')) {
     return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+    return std::nullopt;
   return platform::Date(year, month, day, hour, minute, second).TotalSeconds() * 1000;
 }
 

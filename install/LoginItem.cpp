@@ -23,8 +23,8 @@ void addRemoveLoginItem(const platform::FolderItem& tool, bool add, const std::s
 
 std::vector<std::string> earlierAgentPaths(const std::string& resourcesPath) {
   std::vector<std::string> paths;
-  for (const char* version : {"3.0", "3.1", "3.1.1", "3.1.2", "3.1.3", "3.1.4", "4.0", "4.0.1", "4.0.2", "4.0.3",
-                              "4.0.4", "4.0.5", "4.0.6"}) {
+  for (const char* version : {"3.0", "3.1", "3.1.1", "3.1.2", "3.1.3", "3.1.4", "4.0", "4.0.1", "4.0.2",
+                              "4.0.3", "4.0.4", "4.0.5", "4.0.6"}) {
     paths.push_back(quoted(std::string(kSupportFolder) + "VRN Schedule " + version));
   }
   for (const char* version : {"4.1", "4.5", "4.5.1", "4.5.2", "4.5.3", "4.5.4", "4.6", "4.6.1", "4.6.2"}) {
@@ -50,8 +50,8 @@ void removeCurrentLoginItem(const platform::FolderItem& tool, const std::string&
 
 void setupPrivlages(const std::string& password) {
   platform::Shell shell(platform::Shell::ModeSynchronous);
-  for (const char* command :
-       {"chmod 774 /Library/Application\\ Support", "chmod 700 ~/Library/Preferences", "chmod 774 /Library/Preferences"}) {
+  for (const char* command : {"chmod 774 /Library/Application\\ Support", "chmod 700 ~/Library/Preferences",
+                              "chmod 774 /Library/Preferences"}) {
     shell.Execute(privilegedLine(password, command));
   }
   shell.Close();

@@ -65,11 +65,14 @@ void HeadlessPresenter::setCursor(const std::string& cursor) {
 
 void HeadlessPresenter::openURL(const std::string& url) { Journal::instance().record("url", url); }
 
-void HeadlessPresenter::openDocument(const std::string& path) { Journal::instance().record("document", path); }
+void HeadlessPresenter::openDocument(const std::string& path) {
+  Journal::instance().record("document", path);
+}
 
 int HeadlessPresenter::runAlert(const AlertRequest& alert) {
   std::map<std::string, std::string> details{{"title", alert.title}, {"informative", alert.informative}};
-  for (std::size_t i = 0; i < alert.buttons.size(); ++i) details["button" + std::to_string(i)] = alert.buttons[i];
+  for (std::size_t i = 0; i < alert.buttons.size(); ++i)
+    details["button" + std::to_string(i)] = alert.buttons[i];
   Journal::instance().record(alert.kind, alert.message, details);
 
   if (!scripted_.empty()) {

@@ -17,7 +17,8 @@ std::string& clipboard() {
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 int countCharacters(const std::string& text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
 }  // namespace
@@ -477,7 +478,8 @@ void ListBox::describe(std::vector<Property>& out) const {
 
 // ---- ProgressBar
 
-ProgressBar::ProgressBar(Window& window, std::string name) : Control(window, std::move(name), "progressBar") {}
+ProgressBar::ProgressBar(Window& window, std::string name)
+    : Control(window, std::move(name), "progressBar") {}
 
 void ProgressBar::Value(int value) {
   if (value == value_) return;
@@ -500,7 +502,8 @@ void ProgressBar::describe(std::vector<Property>& out) const {
 
 // ---- UpDownArrows, GroupBox, ChasingArrows, Separator
 
-UpDownArrows::UpDownArrows(Window& window, std::string name) : Control(window, std::move(name), "upDownArrows") {}
+UpDownArrows::UpDownArrows(Window& window, std::string name)
+    : Control(window, std::move(name), "upDownArrows") {}
 
 void UpDownArrows::pressUp() {
   const auto up = Up;

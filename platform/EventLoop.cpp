@@ -131,9 +131,7 @@ void EventLoop::pollDescriptors(int timeoutMs) {
   }
 }
 
-bool EventLoop::hasDueTimer() const {
-  return !timers_.empty() && timers_.begin()->first.first <= nowMs();
-}
+bool EventLoop::hasDueTimer() const { return !timers_.empty() && timers_.begin()->first.first <= nowMs(); }
 
 void EventLoop::fireDueTimers() {
   // Only the entries due when the round starts fire in it; an entry that a
@@ -160,8 +158,7 @@ int EventLoop::msUntilNextWork() const {
   if (timers_.empty() || clock_->isManual()) return -1;
   const std::int64_t wait = timers_.begin()->first.first - nowMs();
   if (wait <= 0) return 0;
-  return wait > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                 : static_cast<int>(wait);
+  return wait > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(wait);
 }
 
 std::vector<pollfd> EventLoop::watchedDescriptors() const {

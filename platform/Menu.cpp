@@ -72,7 +72,8 @@ MenuItem* MenuBar::item(const std::string& name) {
 
 void MenuBar::enableItems() {
   for (Menu& menu : menus_) {
-    for (MenuItem& candidate : menu.items) candidate.Enabled(candidate.autoEnable() && !candidate.separator());
+    for (MenuItem& candidate : menu.items)
+      candidate.Enabled(candidate.autoEnable() && !candidate.separator());
   }
   if (Application* app = Application::instance()) app->EnableMenuItems(*this);
   if (Window* front = Windows::front()) front->EnableMenuItems(*this);

@@ -63,9 +63,7 @@ const char* windowKindName(WindowKind kind) {
 Window::Window(std::string name, WindowKind kind, std::string title, int width, int height)
     : name_(std::move(name)), kind_(kind), title_(std::move(title)), width_(width), height_(height) {}
 
-Window::~Window() {
-  assert(controls_.empty() && "controls are members of their window and die first");
-}
+Window::~Window() { assert(controls_.empty() && "controls are members of their window and die first"); }
 
 void Window::addControl(Control* control) {
   assert(this->control(control->name()) == nullptr && "control names are unique in a window");
@@ -220,7 +218,8 @@ void Window::Hide() {
   changed("visible");
   if (!wasFront) return;
   Deactivate();
-  if (Window* front = Windows::front(); front != nullptr && !(kind_ == WindowKind::Sheet && sheetParent_ == front)) {
+  if (Window* front = Windows::front();
+      front != nullptr && !(kind_ == WindowKind::Sheet && sheetParent_ == front)) {
     front->Activate();
   }
 }

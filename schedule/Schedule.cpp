@@ -27,9 +27,13 @@ void addInterval(platform::Date& date, const Interval& interval) {
 
 }  // namespace
 
-const char* intervalCaption(int row) { return row >= 0 && row < kIntervalRows ? kIntervals[row].caption : ""; }
+const char* intervalCaption(int row) {
+  return row >= 0 && row < kIntervalRows ? kIntervals[row].caption : "";
+}
 
-std::string intervalKeyword(int row) { return row >= 0 && row < kIntervalRows ? kIntervals[row].keyword : ""; }
+std::string intervalKeyword(int row) {
+  return row >= 0 && row < kIntervalRows ? kIntervals[row].keyword : "";
+}
 
 int intervalRow(const std::string& keyword) {
   for (int row = 0; row < kIntervalRows; ++row) {

@@ -46,14 +46,17 @@ struct ClockFace {
 /// The next run as the main application computes it from the Schedule tab:
 /// from lastOpt when a task has completed (hasBeenOpt), else from now, at the
 /// tab's time (seconds 0), plus one interval of the chosen row.
-[[nodiscard]] platform::Date nextRunFromTab(bool hasBeenOpt, const platform::Date& lastOpt, const std::string& hourField,
-                                            const std::string& minuteField, int ampmRow, int intervalRow);
+[[nodiscard]] platform::Date nextRunFromTab(bool hasBeenOpt, const platform::Date& lastOpt,
+                                            const std::string& hourField, const std::string& minuteField,
+                                            int ampmRow, int intervalRow);
 
 /// The next run the agent sets after a completed run: today at the time of
 /// day the run was due, plus one interval of the stored keyword.
 [[nodiscard]] platform::Date nextRunAfterRun(const platform::Date& dueDate, const std::string& keyword);
 
 /// A run is due when now has reached the next-run date.
-[[nodiscard]] inline bool isDue(const platform::Date& now, const platform::Date& nextDate) { return now >= nextDate; }
+[[nodiscard]] inline bool isDue(const platform::Date& now, const platform::Date& nextDate) {
+  return now >= nextDate;
+}
 
 }  // namespace schedule

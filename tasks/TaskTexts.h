@@ -12,7 +12,9 @@ namespace tasks {
 
 /// Every occurrence of what replaced by with (what empty: the text unchanged).
 std::string replaceAll(std::string text, std::string_view what, std::string_view with);
-inline std::string removeAll(std::string text, std::string_view what) { return replaceAll(std::move(text), what, {}); }
+inline std::string removeAll(std::string text, std::string_view what) {
+  return replaceAll(std::move(text), what, {});
+}
 
 /// The update_prebinding command of the main application: -debug (the
 /// verbose mode) on 10.4, -verbose before.

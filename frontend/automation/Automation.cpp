@@ -8,8 +8,8 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -91,7 +91,8 @@ json describeJournalEntry(const platform::JournalEntry& entry) {
 
 std::string stringField(const json& request, const char* key) {
   auto it = request.find(key);
-  if (it == request.end() || !it->is_string()) throw RequestError(std::string("\"") + key + "\" must be a string");
+  if (it == request.end() || !it->is_string())
+    throw RequestError(std::string("\"") + key + "\" must be a string");
   return it->get<std::string>();
 }
 
@@ -117,7 +118,8 @@ Window& findWindow(const json& request) {
 Control& findControl(Window& window, const json& request) {
   const std::string name = stringField(request, "control");
   Control* control = window.control(name);
-  if (control == nullptr) throw RequestError("window \"" + window.name() + "\" has no control \"" + name + "\"");
+  if (control == nullptr)
+    throw RequestError("window \"" + window.name() + "\" has no control \"" + name + "\"");
   return *control;
 }
 
@@ -131,7 +133,8 @@ Kind& actionableControl(const json& request, const char* what) {
     throw RequestError("\"" + control.name() + "\" is a " + control.kind() + ", not " + what);
   }
   if (!window.acceptsInput()) {
-    throw RequestError("window \"" + window.name() + "\" does not take input now (hidden, off-screen, or behind a "
+    throw RequestError("window \"" + window.name() +
+                       "\" does not take input now (hidden, off-screen, or behind a "
                        "sheet or modal window)");
   }
   if (!control.reachable()) throw RequestError("\"" + control.name() + "\" is not visible");
@@ -202,7 +205,8 @@ json opDump(const json& request) {
 
 json opControl(const json& request) {
   Window& window = findWindow(request);
-  return json{{"control", describeControl(findControl(window, request), intFieldOr(request, "textLimit", -1))}};
+  return json{
+      {"control", describeControl(findControl(window, request), intFieldOr(request, "textLimit", -1))}};
 }
 
 json opClick(const json& request) {
@@ -443,7 +447,8 @@ json describeNow() {
 
 json opAdvance(const json& request) {
   EventLoop& loop = EventLoop::current();
-  if (loop.manualClock() == nullptr) throw RequestError("the clock is real; start the program with --clock manual");
+  if (loop.manualClock() == nullptr)
+    throw RequestError("the clock is real; start the program with --clock manual");
   const int ms = intField(request, "ms");
   if (ms < 0) throw RequestError("\"ms\" must not be negative");
   if (!loop.advance(ms)) throw RequestError("the program did not settle while the clock moved");
@@ -452,7 +457,8 @@ json opAdvance(const json& request) {
 
 json opSetDate(const json& request) {
   EventLoop& loop = EventLoop::current();
-  if (loop.manualClock() == nullptr) throw RequestError("the clock is real; start the program with --clock manual");
+  if (loop.manualClock() == nullptr)
+    throw RequestError("the clock is real; start the program with --clock manual");
   const auto wallMs = parseLocalDateTime(stringField(request, "date"));
   if (!wallMs) throw RequestError("cannot read the date (use 2004-02-06 10:00:00)");
   loop.manualClock()->setWallMs(*wallMs);
@@ -550,7 +556,8 @@ void AutomationServer::handle(const std::string& line) {
     request = json::parse(line);
     if (request.is_object() && request.contains("id")) id = request["id"];
   } catch (const json::exception& error) {
-    if (send) send(json{{"id", nullptr}, {"ok", false}, {"error", std::string("not JSON: ") + error.what()}}.dump());
+    if (send)
+      send(json{{"id", nullptr}, {"ok", false}, {"error", std::string("not JSON: ") + error.what()}}.dump());
     return;
   }
   state_->frames.push_back(State::Frame{id, false});

@@ -123,7 +123,9 @@ TEST_F(AgentTest, ADueRunCountsDownThenRunsTheTasksInTheirOrder) {
   stored_.schSys = 1;
   stored_.schPerm = 1;
   stored_.schMaint = 1;
-  shells_.onExecute("echo 'pw' | sudo -S diskUtil repairPermissions /").output(100, "Started\r\n").exit(200, 0);
+  shells_.onExecute("echo 'pw' | sudo -S diskUtil repairPermissions /")
+      .output(100, "Started\r\n")
+      .exit(200, 0);
   shells_.onExecute("echo 'pw' | sudo -S update_prebinding -verbose -root / -force").exit(200, 0);
   shells_.onExecuteMatching([](const std::string& c) { return c.ends_with("/daily"); })
       .output(100, "Removing old log files:\rruptime: no hosts\r");
@@ -200,7 +202,8 @@ TEST_F(AgentTest, OnlyTheCacheStepEndsFiveSecondsAfterItStartsAndARestartFollows
   std::vector<std::string> expected;
   for (const platform::FolderItem& user : platform::volumeItem("/Users").children()) {
     if (user.Name() == "Shared") continue;
-    expected.push_back("echo 'pw' | sudo -S rm -r " + platform::shellEscape(user.POSIXPath() + "/") + "Library/Caches");
+    expected.push_back("echo 'pw' | sudo -S rm -r " + platform::shellEscape(user.POSIXPath() + "/") +
+                       "Library/Caches");
   }
   ASSERT_EQ(expected.size(), 2U);
   EXPECT_EQ(shells_.lines(shells_.sessionOf(run.cache_s_21)), expected);
@@ -240,11 +243,12 @@ TEST_F(AgentTest, TheMaintenanceScanTestsEachFormattedLine) {
     std::string line;
     std::string formatted;
   };
-  for (const Case& c : std::vector<Case>{{"[mac:~] alice% ", ""},
-                                         {"alice% cd /etc", ""},
-                                         {"echo ./daily", "Beginning daily script..."},
-                                         {"Rotating log files: wtmp\n", "Rotating log files: wtmp"},
-                                         {"ruptime: no hosts in /var/rwho.", "ruptime: no hosts in /var/rwho."}}) {
+  for (const Case& c :
+       std::vector<Case>{{"[mac:~] alice% ", ""},
+                         {"alice% cd /etc", ""},
+                         {"echo ./daily", "Beginning daily script..."},
+                         {"Rotating log files: wtmp\n", "Rotating log files: wtmp"},
+                         {"ruptime: no hosts in /var/rwho.", "ruptime: no hosts in /var/rwho."}}) {
     EXPECT_EQ(agent::maintFormatter(c.line), c.formatted) << c.line;
   }
 }

@@ -5,10 +5,10 @@
 #include "app/passErrorWnd.h"
 #include "app/passWnd.h"
 #include "app/restartWindow.h"
-#include "platform/testing/JournalRecorder.h"
 #include "platform/Menu.h"
 #include "platform/SystemInfo.h"
 #include "platform/testing/FakeShell.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
 
@@ -103,17 +103,17 @@ TEST_F(AuthenticationTest, RightPasswordOpensTheLockAndRunsThePrivilegeSetUp) {
 
 TEST_F(AuthenticationTest, EachActionIsRememberedAloneAndCarriedOutAfterTheCheck) {
   script_.onLine("s3cret").output(50, "\r\nLast login: Fri Feb  6 09:58:12 on ttyp1\r\n");
-  const std::vector<bool passWnd::*> flags{&passWnd::optButton,   &passWnd::autoRadio,  &passWnd::NETautoRadio,
-                                           &passWnd::maintButton, &passWnd::cacheButton, &passWnd::permButton,
-                                           &passWnd::chainButton};
+  const std::vector<bool passWnd::*> flags{
+      &passWnd::optButton,   &passWnd::autoRadio,  &passWnd::NETautoRadio, &passWnd::maintButton,
+      &passWnd::cacheButton, &passWnd::permButton, &passWnd::chainButton};
   struct Case {
     bool passWnd::*flag;
     std::string restartWarningFor;  // empty: no warning
     std::string startedButton;      // the button that shows "Stop" afterwards, if any
   };
   const std::vector<Case> cases{
-      {&passWnd::optButton, "prebinding", ""}, {&passWnd::chainButton, "chain", ""},
-      {&passWnd::cacheButton, "cache", ""},    {&passWnd::maintButton, "", "maintButton"},
+      {&passWnd::optButton, "prebinding", ""},  {&passWnd::chainButton, "chain", ""},
+      {&passWnd::cacheButton, "cache", ""},     {&passWnd::maintButton, "", "maintButton"},
       {&passWnd::permButton, "", "permButton"}, {&passWnd::autoRadio, "", ""},
       {&passWnd::NETautoRadio, "", ""},
   };

@@ -65,7 +65,9 @@ class LoginIntegrationTest : public ::testing::Test {
     platform::setVolumeRoot("/");
     platform::EventLoop::reset();
   }
-  bool waitFor(const std::function<bool()>& done) { return platform::EventLoop::current().runUntil(done, 15000); }
+  bool waitFor(const std::function<bool()>& done) {
+    return platform::EventLoop::current().runUntil(done, 15000);
+  }
 
   platform::testing::TempFolder volume_;
   platform::testing::TempFolder bin_;
@@ -85,8 +87,10 @@ TEST_F(LoginIntegrationTest, TheRightPasswordIsAcceptedAndCarriedIntoTheSetUp) {
   ASSERT_TRUE(log.has_value());
   EXPECT_EQ(*log,
             "right it's!|-S chmod 774 /Library/Application Support\n"
-            "right it's!|-S chmod 700 " + std::string(std::getenv("HOME")) + "/Library/Preferences\n"
-            "right it's!|-S chmod 774 /Library/Preferences\n");
+            "right it's!|-S chmod 700 " +
+                std::string(std::getenv("HOME")) +
+                "/Library/Preferences\n"
+                "right it's!|-S chmod 774 /Library/Preferences\n");
 }
 
 TEST_F(LoginIntegrationTest, AWrongPasswordIsRefused) {

@@ -5,9 +5,9 @@
 #include "app/prefsWnd.h"
 #include "app/uninstallWnd.h"
 #include "platform/Console.h"
-#include "platform/testing/JournalRecorder.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
 #include "schedule/Schedule.h"
@@ -304,15 +304,16 @@ TEST_F(MainWndTest, HelpButtonOpensTheHelpDocumentOrSaysItIsMissing) {
 
   platform::headlessPresenter()->scriptAnswer(0);
   window.helpButtonCanvas.mouseDown(5, 5);
-  EXPECT_EQ(journal("message"), std::vector<std::string>{"Sorry, there was an error openning the Quick-Help file.  "
-                                                         "Please see the included ReadMe file."});
+  EXPECT_EQ(journal("message"),
+            std::vector<std::string>{"Sorry, there was an error openning the Quick-Help file.  "
+                                     "Please see the included ReadMe file."});
 }
 
 TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
   shells_.onExecute("tcsh").output(50, "[mac:~] alice% ");
   mainWnd& window = mainWnd::get();
-  for (platform::WindowShell* shell : {&window.cacheShell1, &window.cacheShell2, &window.cacheShell3, &window.maintShell1,
-                                       &window.maintShell2, &window.maintShell3}) {
+  for (platform::WindowShell* shell : {&window.cacheShell1, &window.cacheShell2, &window.cacheShell3,
+                                       &window.maintShell1, &window.maintShell2, &window.maintShell3}) {
     EXPECT_EQ(shells_.commands(shells_.sessionOf(*shell)), std::vector<std::string>{"tcsh"}) << shell->name();
   }
   advance(100);
@@ -321,8 +322,9 @@ TEST_F(MainWndTest, TheIdleCacheShellsPromptIsCapturedOnce) {
   shells_.emit(shells_.sessionOf(window.cacheShell1), "[mac:~/Library] alice% ");
   settle();
   EXPECT_EQ(window.shellStart, "[mac:~] alice%") << "captured once per window";
-  EXPECT_EQ(journal("console").size(), 8U) << "every chunk of every session goes to the console: seven prompts "
-                                              "(cache, maintenance and version shells) and the emitted chunk";
+  EXPECT_EQ(journal("console").size(), 8U)
+      << "every chunk of every session goes to the console: seven prompts "
+         "(cache, maintenance and version shells) and the emitted chunk";
 }
 
 TEST_F(MainWndTest, TheAgentIsRegisteredWhileAFeatureNeedsIt) {
@@ -365,8 +367,9 @@ TEST_F(MainWndTest, ThePasswordNeverReachesTheConsole) {
   app_->keychainPass = "it's s3cret!";
   platform::WriteToConsole("echo 'it'\\''s s3cret'\\!'' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n");
   platform::WriteToConsole("typed it's s3cret! again");
-  EXPECT_EQ(journal("console"), (std::vector<std::string>{"echo '********' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n",
-                                                         "typed ******** again"}));
+  EXPECT_EQ(journal("console"),
+            (std::vector<std::string>{"echo '********' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n",
+                                      "typed ******** again"}));
 }
 
 }  // namespace

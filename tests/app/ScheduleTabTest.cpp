@@ -1,12 +1,12 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/passWnd.h"
-#include "tests/app/MainWindowFixture.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
 #include "schedule/Schedule.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,14 @@ TEST_F(ScheduleTabTest, SteppersWrapAndPadTheTimeFields) {
     std::string after;
   };
   const std::vector<Case> cases{
-      {window.hour, window.LittleArrows4, "12", true, "1"},   {window.hour, window.LittleArrows4, "1", false, "12"},
-      {window.hour, window.LittleArrows4, "3", true, "4"},    {window.hour, window.LittleArrows4, "11", false, "10"},
-      {window.minute, window.LittleArrows5, "59", true, "00"}, {window.minute, window.LittleArrows5, "00", false, "59"},
-      {window.minute, window.LittleArrows5, "8", true, "09"},  {window.minute, window.LittleArrows5, "10", false, "09"},
+      {window.hour, window.LittleArrows4, "12", true, "1"},
+      {window.hour, window.LittleArrows4, "1", false, "12"},
+      {window.hour, window.LittleArrows4, "3", true, "4"},
+      {window.hour, window.LittleArrows4, "11", false, "10"},
+      {window.minute, window.LittleArrows5, "59", true, "00"},
+      {window.minute, window.LittleArrows5, "00", false, "59"},
+      {window.minute, window.LittleArrows5, "8", true, "09"},
+      {window.minute, window.LittleArrows5, "10", false, "09"},
       {window.minute, window.LittleArrows5, "30", true, "31"},
   };
   for (const Case& c : cases) {
@@ -137,7 +141,8 @@ TEST_F(ScheduleTabTest, TheLastRunLineAndTheNextRunWrittenOnQuit) {
   window.setNextDate();
   EXPECT_EQ(app_->newSch, "weekly");
   EXPECT_EQ(app_->nextDate, Date(2004, 2, 9, 3, 0, 0));
-  EXPECT_EQ(journal_.texts("console").back(), "Next VRN execution scheduled for Monday, February 9, 2004 at 3:00 AM");
+  EXPECT_EQ(journal_.texts("console").back(),
+            "Next VRN execution scheduled for Monday, February 9, 2004 at 3:00 AM");
 
   window.optDone(Date());
   EXPECT_EQ(app_->lastOpt, Date(2004, 2, 6, 10, 0, 0));

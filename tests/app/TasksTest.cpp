@@ -3,13 +3,13 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/restartWindow.h"
-#include "tests/app/MainWindowFixture.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
 #include "schedule/Schedule.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@ using platform::testing::FakeShellScript;
 
 constexpr const char* kPrompt = "[mac:~] alice% ";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class TasksTest : public testsupport::MainWindowFixture {
  protected:
@@ -41,8 +43,8 @@ class TasksTest : public testsupport::MainWindowFixture {
   }
   std::vector<std::string> buttonCaptions(mainWnd& window) {
     std::vector<std::string> captions;
-    for (platform::PushButton* button :
-         {&window.optButton, &window.permButton, &window.maintButton, &window.cacheButton, &window.chainButton}) {
+    for (platform::PushButton* button : {&window.optButton, &window.permButton, &window.maintButton,
+                                         &window.cacheButton, &window.chainButton}) {
       captions.push_back(button->Caption() + (button->Enabled() ? "" : " (disabled)"));
     }
     return captions;
@@ -59,7 +61,6 @@ class TasksTest : public testsupport::MainWindowFixture {
     }
     return rows;
   }
-
 };
 
 // ---- the restart warning
@@ -108,8 +109,9 @@ TEST_F(TasksTest, ARepairShowsTheToolsOutputAndRecordsItsCompletion) {
       .exit(300, 0);
   mainWnd& window = openWindow();
   window.permButton.push();
-  EXPECT_EQ(buttonCaptions(window), (std::vector<std::string>{"Waiting... (disabled)", "Stop", "Waiting... (disabled)",
-                                                               "Waiting... (disabled)", "Waiting... (disabled)"}));
+  EXPECT_EQ(buttonCaptions(window),
+            (std::vector<std::string>{"Waiting... (disabled)", "Stop", "Waiting... (disabled)",
+                                      "Waiting... (disabled)", "Waiting... (disabled)"}));
   EXPECT_FALSE(window.mD.Enabled());
   EXPECT_TRUE(window.permBar.Visible());
   EXPECT_EQ(window.permBar.Maximum(), 0) << "a busy bar";
@@ -127,13 +129,16 @@ TEST_F(TasksTest, ARepairShowsTheToolsOutputAndRecordsItsCompletion) {
 }
 
 TEST_F(TasksTest, StopCancelsTheRepairWithoutAFakeCompletion) {
-  shells_.onExecute("echo 'pw' | sudo -S diskutil repairPermissions /").output(100, "Started\r\n").exit(5000, 0);
+  shells_.onExecute("echo 'pw' | sudo -S diskutil repairPermissions /")
+      .output(100, "Started\r\n")
+      .exit(5000, 0);
   mainWnd& window = openWindow();
   window.permButton.push();
   advance(200);
   window.permButton.push();  // Stop
   advance(10000);
-  EXPECT_EQ(window.permOutput.Text(), "Beginning permissions repairs...\rStarted\r\n\rRepair permissions canceled.");
+  EXPECT_EQ(window.permOutput.Text(),
+            "Beginning permissions repairs...\rStarted\r\n\rRepair permissions canceled.");
   EXPECT_EQ(buttonCaptions(window), idleCaptions());
   EXPECT_TRUE(journal_.texts("sound").empty());
   EXPECT_EQ(window.permBar.Maximum(), 100);
@@ -150,15 +155,17 @@ TEST_F(TasksTest, PrebindingRunsWithTheOptionsOfTheSystemAndKeepsTheScriptBoxesE
                                          {"10.3.9", "update_prebinding -root / -verbose"},
                                          {"10.2.8", "update_prebinding -root / -verbose"}}) {
     setSystem(c.system);
-    shells_.onExecute("echo 'pw' | sudo -S " + c.command).output(100, "dyld: re-prebound: 0x9000 /usr/lib/a\r\n").exit(
-        200, 0);
+    shells_.onExecute("echo 'pw' | sudo -S " + c.command)
+        .output(100, "dyld: re-prebound: 0x9000 /usr/lib/a\r\n")
+        .exit(200, 0);
     mainWnd& window = openWindow();
     window.optButton.push();
     EXPECT_TRUE(window.mD.Enabled());
     EXPECT_EQ(window.prebindingOutput.Text(), "Beginning update_prebinding...\r");
     advance(300);
-    EXPECT_EQ(window.prebindingOutput.Text(),
-              "Beginning update_prebinding...\rdyld: re-prebound: 0x9000 /usr/lib/a\r\n\rPrebindings updated.")
+    EXPECT_EQ(
+        window.prebindingOutput.Text(),
+        "Beginning update_prebinding...\rdyld: re-prebound: 0x9000 /usr/lib/a\r\n\rPrebindings updated.")
         << c.system;
     EXPECT_EQ(app_->hasBeenOptBool, 1);
     EXPECT_EQ(buttonCaptions(window), idleCaptions());
@@ -186,7 +193,8 @@ TEST_F(TasksTest, StopCancelsTheUpdate) {
   window.optButton.push();
   advance(200);
   window.optButton.push();
-  EXPECT_EQ(window.prebindingOutput.Text(), "Beginning update_prebinding...\ra\r\n\rupdate_prebinding canceled.");
+  EXPECT_EQ(window.prebindingOutput.Text(),
+            "Beginning update_prebinding...\ra\r\n\rupdate_prebinding canceled.");
   EXPECT_EQ(buttonCaptions(window), idleCaptions());
   EXPECT_FALSE(window.processIsRunning_prebinding);
 }
@@ -197,16 +205,20 @@ class MaintenanceTest : public TasksTest {
  protected:
   std::string script(const std::string& name) const {
     return "echo 'pw' | sudo -S " + platform::applicationFolder()
-                                         .Child("Varnolt 4.7.4.app")
-                                         .Child("Contents")
-                                         .Child("Resources")
-                                         .Child(name)
-                                         .ShellPath();
+                                        .Child("Varnolt 4.7.4.app")
+                                        .Child("Contents")
+                                        .Child("Resources")
+                                        .Child(name)
+                                        .ShellPath();
   }
   void scriptAll() {
-    shells_.onExecute(script("daily")).output(100, "Removing old log files:\r\n").output(200, "ruptime: no hosts\r\n");
-    shells_.onExecute(script("weekly")).output(100, "Rebuilding locate database:\r\nRotating log files: x\r\n");
-    shells_.onExecute(script("monthly")).output(100, "Doing login accounting:\r\nRotating log files: wtmp\r\n");
+    shells_.onExecute(script("daily"))
+        .output(100, "Removing old log files:\r\n")
+        .output(200, "ruptime: no hosts\r\n");
+    shells_.onExecute(script("weekly"))
+        .output(100, "Rebuilding locate database:\r\nRotating log files: x\r\n");
+    shells_.onExecute(script("monthly"))
+        .output(100, "Doing login accounting:\r\nRotating log files: wtmp\r\n");
   }
   std::vector<std::string> scriptsRun() const {
     std::vector<std::string> run;
@@ -231,9 +243,13 @@ TEST_F(MaintenanceTest, OnlyTheTickedScriptsRunEachStartedByTheMarkerOfTheOneBef
   for (const Case& c : cases) {
     FakeShellScript shells;
     shells.onExecute("tcsh").output(10, kPrompt);
-    shells.onExecute(script("daily")).output(100, "Removing old log files:\r\n").output(200, "ruptime: no hosts\r\n");
-    shells.onExecute(script("weekly")).output(100, "Rebuilding locate database:\r\nRotating log files: x\r\n");
-    shells.onExecute(script("monthly")).output(100, "Doing login accounting:\r\nRotating log files: wtmp\r\n");
+    shells.onExecute(script("daily"))
+        .output(100, "Removing old log files:\r\n")
+        .output(200, "ruptime: no hosts\r\n");
+    shells.onExecute(script("weekly"))
+        .output(100, "Rebuilding locate database:\r\nRotating log files: x\r\n");
+    shells.onExecute(script("monthly"))
+        .output(100, "Doing login accounting:\r\nRotating log files: wtmp\r\n");
     mainWnd& window = openWindow();
     window.mD.Value(c.daily);
     window.mW.Value(c.weekly);
@@ -274,7 +290,8 @@ TEST_F(MaintenanceTest, StopCancelsAndLaterOutputIsNotShownButItsMarkerStillActs
   window.maintButton.push();
   advance(200);
   window.maintButton.push();  // Stop
-  EXPECT_EQ(window.maintOutput.Text(), "Beginning 'daily' script...\rRemoving old log files:\r\n\rMaintenance canceled.");
+  EXPECT_EQ(window.maintOutput.Text(),
+            "Beginning 'daily' script...\rRemoving old log files:\r\n\rMaintenance canceled.");
   EXPECT_EQ(buttonCaptions(window), idleCaptions());
   EXPECT_EQ(scriptsRun(), std::vector<std::string>{"daily"});
 
@@ -282,7 +299,8 @@ TEST_F(MaintenanceTest, StopCancelsAndLaterOutputIsNotShownButItsMarkerStillActs
   shells_.emit(shells_.sessionOf(window.maintShell1), "late\r\nruptime: x\r\n");
   advance(100);
   EXPECT_FALSE(contains(window.maintOutput.Text(), "late"));
-  EXPECT_EQ(scriptsRun(), (std::vector<std::string>{"daily", "weekly"})) << "the marker still starts the next script";
+  EXPECT_EQ(scriptsRun(), (std::vector<std::string>{"daily", "weekly"}))
+      << "the marker still starts the next script";
 }
 
 TEST_F(MaintenanceTest, TheScrollTargetGrowsByTheLineBreaksReceived) {
@@ -301,7 +319,8 @@ TEST_F(TasksTest, CleaningWritesOneLinePerUserFolderAndEndsAtTheMarker) {
     volume_.makeFolder(std::string("Users/") + folder);
   }
   volume_.write("Users/.DS_Store", "");
-  shells_.onLine("echo 'Cache cleaning done.'").output(100, "echo 'Cache cleaning done.'\r\r\nCache cleaning done.\r\n");
+  shells_.onLine("echo 'Cache cleaning done.'")
+      .output(100, "echo 'Cache cleaning done.'\r\r\nCache cleaning done.\r\n");
   mainWnd& window = openWindow();
   struct Case {
     platform::RadioButton* scope;
@@ -309,14 +328,17 @@ TEST_F(TasksTest, CleaningWritesOneLinePerUserFolderAndEndsAtTheMarker) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases{
-      {&window.cache1, &window.cacheShell1, {"echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*", "echo 'Cache cleaning done.'"}},
+      {&window.cache1,
+       &window.cacheShell1,
+       {"echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*", "echo 'Cache cleaning done.'"}},
       {&window.cache2,
        &window.cacheShell2,
        {lineWithFolder("alice"), lineWithFolder("bob smith"), "echo 'pw' | sudo -S rm -r -v /Library/Caches",
         "echo 'Cache cleaning done.'"}},
       {&window.cache3,
        &window.cacheShell3,
-       {lineWithFolder("alice"), lineWithFolder("bob smith"), "echo 'pw' | sudo -S rm -r -v /Library/Caches/*",
+       {lineWithFolder("alice"), lineWithFolder("bob smith"),
+        "echo 'pw' | sudo -S rm -r -v /Library/Caches/*",
         "echo 'pw' | sudo -S rm -r -v /System/Library/Caches/*", "echo 'Cache cleaning done.'"}},
   };
   for (const Case& c : cases) {
@@ -351,7 +373,8 @@ TEST_F(TasksTest, TheCacheOutputNeverShowsThePasswordOrThePrompt) {
   shells_.onLineStartingWith("echo 'pw' | sudo -S rm -r -v ~/Library")
       .output(50, "echo 'pw' | sudo -S rm -r -v ~/Library/Caches/*\r\r\n/Users/alice/Library/Caches/a\r\n" +
                       std::string(kPrompt));
-  shells_.onLine("echo 'Cache cleaning done.'").output(100, "Cache cleaning done.\r\n" + std::string(kPrompt));
+  shells_.onLine("echo 'Cache cleaning done.'")
+      .output(100, "Cache cleaning done.\r\n" + std::string(kPrompt));
   mainWnd& window = openWindow();
   ASSERT_EQ(window.shellStart, "[mac:~] alice%");
   window.cache1.click();
@@ -372,7 +395,9 @@ class ChainTest : public MaintenanceTest {
     shells_.onExecute("echo 'pw' | sudo -S diskutil repairPermissions /")
         .output(100, "Started\r\n")
         .exit(permissionsEnd, 0);
-    shells_.onExecute("echo 'pw' | sudo -S update_prebinding -root / -debug").output(100, "dyld\r\n").exit(200, 0);
+    shells_.onExecute("echo 'pw' | sudo -S update_prebinding -root / -debug")
+        .output(100, "dyld\r\n")
+        .exit(200, 0);
     scriptAll();
     shells_.onLine("echo 'Cache cleaning done.'").output(100, "Cache cleaning done.\r\n");
   }
@@ -416,8 +441,9 @@ TEST_F(ChainTest, SilentPermissionsTimeOutAndTheChainGoesOn) {
   EXPECT_EQ(window.chainStage, 1);
   advance(700000 + 1);
   EXPECT_EQ(window.chainStage, 2);
-  EXPECT_EQ(chainRows(window), (std::vector<std::string>{"staterror Repairing file permissions... (timed out)",
-                                                          "statworking Updating prebindings..."}));
+  EXPECT_EQ(chainRows(window),
+            (std::vector<std::string>{"staterror Repairing file permissions... (timed out)",
+                                      "statworking Updating prebindings..."}));
 }
 
 TEST_F(ChainTest, StopDuringMaintenanceMarksTheStages) {

@@ -3,7 +3,6 @@
 #include "app/mainWnd.h"
 #include "app/passWnd.h"
 #include "app/rangeErrorWnd.h"
-#include "tests/app/MainWindowFixture.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
@@ -11,6 +10,7 @@
 #include "platform/testing/ManualLoop.h"
 #include "platform/testing/TempFolder.h"
 #include "schedule/Schedule.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tuning/Tuning.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +162,8 @@ class MemoryTabTest : public TuningTabsTest {
     refreshCat();
   }
   void refreshCat() {
-    shells_.onExecute(std::string("cat ") + tuning::kWindowServerPreferences).output(*platform::readFile(file_));
+    shells_.onExecute(std::string("cat ") + tuning::kWindowServerPreferences)
+        .output(*platform::readFile(file_));
   }
   std::string file_;
 };
@@ -170,7 +171,8 @@ class MemoryTabTest : public TuningTabsTest {
 TEST_F(MemoryTabTest, EnablingInsertsTheDictionaryOnceAndDisablingRestoresTheFile) {
   mainWnd& window = openWindow();
   EXPECT_TRUE(window.rOFF.Value());
-  EXPECT_EQ(*platform::readFile(file_), kWindowServer) << "opening with compression off writes the file unchanged";
+  EXPECT_EQ(*platform::readFile(file_), kWindowServer)
+      << "opening with compression off writes the file unchanged";
   window.rON.click();
   const std::string enabled = *platform::readFile(file_);
   EXPECT_EQ(enabled, tuning::withCompression(kWindowServer));

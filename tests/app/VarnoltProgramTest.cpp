@@ -87,18 +87,21 @@ TEST_F(VarnoltProgramTest, OpensTheMainWindowAndQuitWritesTheSettings) {
   EXPECT_EQ(windows[0]["name"], "fileVaultWarningWnd");
   EXPECT_EQ(windows[1]["name"], "mainWnd");
   EXPECT_FALSE(windows[1]["acceptsInput"].get<bool>()) << "behind the modal warning";
-  EXPECT_TRUE(program.request({{"op", "key"}, {"window", "fileVaultWarningWnd"}, {"key", "return"}}).value("ok", false));
+  EXPECT_TRUE(program.request({{"op", "key"}, {"window", "fileVaultWarningWnd"}, {"key", "return"}})
+                  .value("ok", false));
   const json dump = program.request({{"op", "dump"}, {"window", "mainWnd"}});
   EXPECT_EQ(dump["controls"].size(), 87U) << "every control, shell session and timer of the window";
   const json tab = program.request({{"op", "control"}, {"window", "mainWnd"}, {"control", "TabPanel1"}});
   EXPECT_EQ(tab["control"]["pages"], (json{"Optimize", "Prebindings", "Maintenance", "Permissions", "Cache",
-                                          "Internet", "Memory", "Schedule"}));
+                                           "Internet", "Memory", "Schedule"}));
 
   // A person goes to the Schedule tab and opens the Preferences.
-  EXPECT_TRUE(program.request({{"op", "tab"}, {"window", "mainWnd"}, {"control", "TabPanel1"}, {"page", "Schedule"}})
-                  .value("ok", false));
+  EXPECT_TRUE(
+      program.request({{"op", "tab"}, {"window", "mainWnd"}, {"control", "TabPanel1"}, {"page", "Schedule"}})
+          .value("ok", false));
   EXPECT_TRUE(program.request({{"op", "menu"}, {"item", "filePrefs"}}).value("ok", false));
-  EXPECT_FALSE(program.request({{"op", "click"}, {"window", "mainWnd"}, {"control", "scheduleOpt"}}).value("ok", true))
+  EXPECT_FALSE(
+      program.request({{"op", "click"}, {"window", "mainWnd"}, {"control", "scheduleOpt"}}).value("ok", true))
       << "the main window is behind its sheet";
   EXPECT_TRUE(program.request({{"op", "key"}, {"window", "prefsWnd"}, {"key", "escape"}}).value("ok", false));
 
@@ -108,7 +111,8 @@ TEST_F(VarnoltProgramTest, OpensTheMainWindowAndQuitWritesTheSettings) {
   const auto written = platform::readFile(volume_.path(preferences + "/Varnolt Preferences"));
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(written->size(), 930U);
-  EXPECT_EQ(written->substr(590, 6), std::string("\x05" "4.7.4"));
+  EXPECT_EQ(written->substr(590, 6), std::string("\x05"
+                                                 "4.7.4"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/App.h"
 #include "app/mainWnd.h"
 #include "app/versionAlertWnd.h"
-#include "tests/app/MainWindowFixture.h"
 #include "platform/Menu.h"
 #include "platform/testing/FakeShell.h"
 #include "platform/testing/JournalRecorder.h"
@@ -9,6 +8,7 @@
 #include "platform/testing/TempFolder.h"
 #include "schedule/Schedule.h"
 #include "tasks/TaskTexts.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,10 @@ TEST_F(VersionCheckTest, AnOlderVersionIsStillNewsAndNoAnswerIsSilence) {
     std::string text;
     bool alert;
   };
-  for (const Case& c : std::vector<Case>{{":::4.7.3;;;http://x:::", true}, {":::nil:::", false},
-                                         {":::(null):::", false}, {":::;;;http://x:::", false}}) {
+  for (const Case& c : std::vector<Case>{{":::4.7.3;;;http://x:::", true},
+                                         {":::nil:::", false},
+                                         {":::(null):::", false},
+                                         {":::;;;http://x:::", false}}) {
     platform::testing::FakeShellScript shells;
     shells.onExecute("tcsh").output(10, "[mac:~] alice% ");
     shells.onLineStartingWith("./updprobe vrn ").output(100, c.text);

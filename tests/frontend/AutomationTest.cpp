@@ -14,7 +14,8 @@ using testsupport::ProgramUnderTest;
 class AutomationTest : public ::testing::Test {
  protected:
   AutomationTest()
-      : program_(CONTROLS_DEMO_PATH, {"--volume", volume_.path(), "--clock", "manual", "2004-02-06", "10:00:00"}) {}
+      : program_(CONTROLS_DEMO_PATH,
+                 {"--volume", volume_.path(), "--clock", "manual", "2004-02-06", "10:00:00"}) {}
 
   json ok(json request) {
     json answer = program_.request(std::move(request));
@@ -63,14 +64,16 @@ TEST_F(AutomationTest, ListsAndDumpsWindowsWithEveryControlInCreationOrder) {
     names.push_back(control["name"]);
     kinds.push_back(control["kind"]);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"tabs", "okButton", "tick", "red", "green", "colour", "name", "log",
-                                             "status", "rows", "bar", "arrows", "busy", "line", "logo", "box",
-                                             "inside", "hidden", "disabled", "clock", "runButton", "sh"}));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"tabPanel", "pushButton", "checkBox", "radioButton", "radioButton",
-                                             "popupMenu", "textField", "textField", "staticText", "listBox",
-                                             "progressBar", "upDownArrows", "busyIndicator", "separator",
-                                             "canvas", "groupBox", "pushButton", "pushButton", "pushButton",
-                                             "timer", "pushButton", "shell"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"tabs",     "okButton", "tick",      "red",  "green",  "colour",
+                                             "name",     "log",      "status",    "rows", "bar",    "arrows",
+                                             "busy",     "line",     "logo",      "box",  "inside", "hidden",
+                                             "disabled", "clock",    "runButton", "sh"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{
+                "tabPanel",      "pushButton", "checkBox",   "radioButton", "radioButton", "popupMenu",
+                "textField",     "textField",  "staticText", "listBox",     "progressBar", "upDownArrows",
+                "busyIndicator", "separator",  "canvas",     "groupBox",    "pushButton",  "pushButton",
+                "pushButton",    "timer",      "pushButton", "shell"}));
   const json& rows = dump["controls"][9];
   EXPECT_EQ(rows["rows"], (json{"first", "second"}));
   EXPECT_EQ(rows["rowPictures"], (json{"", "statdone"}));
@@ -170,10 +173,11 @@ TEST(AutomationProgram, RequestsAfterAnAnswerSeeTheHandlerGoOn) {
   // answer must see what the handler did with it.
   platform::testing::TempFolder volume;
   ProgramUnderTest program(CONTROLS_DEMO_PATH, {"--volume", volume.path()});
-  const json clicked = program.rawRequest(
-      R"({"id":1,"op":"click","window":"demoWnd","control":"okButton"})" "\n"
-      R"({"id":2,"op":"answer","button":1})" "\n"
-      R"({"id":3,"op":"control","window":"demoWnd","control":"status"})");
+  const json clicked = program.rawRequest(R"({"id":1,"op":"click","window":"demoWnd","control":"okButton"})"
+                                          "\n"
+                                          R"({"id":2,"op":"answer","button":1})"
+                                          "\n"
+                                          R"({"id":3,"op":"control","window":"demoWnd","control":"status"})");
   EXPECT_TRUE(clicked.contains("alert")) << clicked.dump();
   const json answered = program.rawRequest("");
   EXPECT_EQ(answered.value("id", 0), 2) << answered.dump();
@@ -187,9 +191,17 @@ TEST_F(AutomationTest, TheManualClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(ok(act("control", "log"))["control"]["text"], "log starts\rtick\rtick\rtick\r");
   EXPECT_EQ(ok({{"op", "now"}})["now"], "2004-02-06 10:00:03");
   EXPECT_EQ(ok({{"op", "setDate"}, {"date", "2004-03-01 02:59:30"}})["now"], "2004-03-01 02:59:30");
-  ok({{"op", "waitText"}, {"window", "demoWnd"}, {"control", "log"}, {"contains", "tick"}, {"timeoutMs", 100}});
-  EXPECT_FALSE(program_.request({{"op", "waitText"}, {"window", "demoWnd"}, {"control", "log"},
-                                 {"contains", "never"}, {"timeoutMs", 50}})
+  ok({{"op", "waitText"},
+      {"window", "demoWnd"},
+      {"control", "log"},
+      {"contains", "tick"},
+      {"timeoutMs", 100}});
+  EXPECT_FALSE(program_
+                   .request({{"op", "waitText"},
+                             {"window", "demoWnd"},
+                             {"control", "log"},
+                             {"contains", "never"},
+                             {"timeoutMs", 50}})
                    .value("ok", true));
 }
 

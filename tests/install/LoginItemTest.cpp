@@ -1,6 +1,6 @@
 #include "install/LoginItem.h"
-#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/FakeShell.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,9 @@ using platform::testing::FakeShellScript;
 
 class LoginItemTest : public platform::testing::ManualLoopTest {
  protected:
-  static std::vector<std::string> consoleLines() { return platform::testing::JournalRecorder::texts("console"); }
+  static std::vector<std::string> consoleLines() {
+    return platform::testing::JournalRecorder::texts("console");
+  }
 
   platform::testing::JournalRecorder journal_;
   FakeShellScript script_;
@@ -27,8 +29,8 @@ TEST_F(LoginItemTest, AddingTheAgentRemovesEveryEarlierOneFirst) {
   const std::string run = "/Applications/Varnolt\\ 4.7.4.app/Contents/Resources/autolaunchedit ";
   const std::string support = "'/Library/Application Support/Halcyne/VRN/VRN Schedule ";
   std::vector<std::string> expected;
-  for (const char* version : {"3.0", "3.1", "3.1.1", "3.1.2", "3.1.3", "3.1.4", "4.0", "4.0.1", "4.0.2", "4.0.3",
-                              "4.0.4", "4.0.5", "4.0.6"}) {
+  for (const char* version : {"3.0", "3.1", "3.1.1", "3.1.2", "3.1.3", "3.1.4", "4.0", "4.0.1", "4.0.2",
+                              "4.0.3", "4.0.4", "4.0.5", "4.0.6"}) {
     expected.push_back(run + "remove " + support + version + "'");
   }
   for (const char* version : {"4.1", "4.5", "4.5.1", "4.5.2", "4.5.3", "4.5.4", "4.6", "4.6.1", "4.6.2"}) {
@@ -52,8 +54,9 @@ TEST_F(LoginItemTest, AddingTheAgentRemovesEveryEarlierOneFirst) {
 TEST_F(LoginItemTest, RemovingTheAgentIsOneRun) {
   install::removeCurrentLoginItem(tool_, resources_);
   EXPECT_EQ(script_.commands(),
-            std::vector<std::string>{"/Applications/Varnolt\\ 4.7.4.app/Contents/Resources/autolaunchedit remove '" +
-                                     resources_ + "/VRN Schedule 4.7.4.app'"});
+            std::vector<std::string>{
+                "/Applications/Varnolt\\ 4.7.4.app/Contents/Resources/autolaunchedit remove '" + resources_ +
+                "/VRN Schedule 4.7.4.app'"});
 }
 
 TEST_F(LoginItemTest, PrivilegeSetUpRunsThreeChmodsInOneSession) {
@@ -72,16 +75,19 @@ TEST_F(LoginItemTest, ProcessCheckLogsAllButTheLastFourLines) {
     bool fromAgent;
     std::vector<std::string> logged;
   };
-  const std::string agent = "  312  ??  S      0:00.52 /Applications/Varnolt 4.7.4.app/Contents/Resources/VRN "
-                            "Schedule 4.7.4.app/Contents/MacOS/VRN Schedule";
+  const std::string agent =
+      "  312  ??  S      0:00.52 /Applications/Varnolt 4.7.4.app/Contents/Resources/VRN "
+      "Schedule 4.7.4.app/Contents/MacOS/VRN Schedule";
   const std::vector<Case> cases{
       // Six fields (five lines and the empty field after the last line end):
       // the first two are logged.
-      {agent + "\n" + "  498  ??  S      0:00.10 VRN Schedule\n  499  ??  S      0:00.10 VRN Schedule\n"
-                      "  501  p1  S+     0:00.01 sh -c ps -ax | grep VRN\n  503  p1  R+     0:00.00 grep VRN\n",
+      {agent + "\n" +
+           "  498  ??  S      0:00.10 VRN Schedule\n  499  ??  S      0:00.10 VRN Schedule\n"
+           "  501  p1  S+     0:00.01 sh -c ps -ax | grep VRN\n  503  p1  R+     0:00.00 grep VRN\n",
        false,
        {"Schedule found at   312", "Schedule found at   498"}},
-      {agent + "\r\n  498 x\r\n  499 x\r\n  501 y\r\n  503 z\r\n", true,
+      {agent + "\r\n  498 x\r\n  499 x\r\n  501 y\r\n  503 z\r\n",
+       true,
        {"Schedule found at   312 - killing...", "Schedule found at   498 - killing..."}},
       // Five fields: one line logged.
       {agent + "\n  501 y\n  502 y\n  503 z\n", false, {"Schedule found at   312"}},

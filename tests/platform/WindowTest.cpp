@@ -90,10 +90,10 @@ TEST_F(WindowTest, OpensControlsInCreationOrderThenTheWindowAndKeepsOneInstance)
   // The Open handlers are installed by the constructor, so they exist before
   // the registry runs them.
   SampleWnd& window = Windows::instance<SampleWnd>();
-  const std::vector<std::string> expected{
-      "open tabs",    "open check",   "open a",       "open b",     "open c",      "open popup",
-      "open field",   "open log",     "open box",     "open inBox", "open onPage1", "open close",
-      "open canvas",  "open ticker",  "open window"};
+  const std::vector<std::string> expected{"open tabs",   "open check",  "open a",       "open b",
+                                          "open c",      "open popup",  "open field",   "open log",
+                                          "open box",    "open inBox",  "open onPage1", "open close",
+                                          "open canvas", "open ticker", "open window"};
   EXPECT_EQ(gLog, expected);
   EXPECT_EQ(&Windows::instance<SampleWnd>(), &window);
   EXPECT_TRUE(window.Visible());
@@ -232,11 +232,7 @@ TEST_F(WindowTest, LineCountsFollowCrLfEvenWhenSplitAcrossAppends) {
     int lines;
   };
   const std::vector<Case> cases{
-      {{"a\r", "\nb"}, 2},
-      {{"a\rb\rc"}, 3},
-      {{"a\n\nb"}, 3},
-      {{"a\r\n", "\r\n"}, 3},
-      {{""}, 1},
+      {{"a\r", "\nb"}, 2}, {{"a\rb\rc"}, 3}, {{"a\n\nb"}, 3}, {{"a\r\n", "\r\n"}, 3}, {{""}, 1},
   };
   for (const Case& c : cases) {
     window.log.Text("");

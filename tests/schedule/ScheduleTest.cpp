@@ -25,8 +25,14 @@ TEST(Schedule, TwelveHourFieldsGiveTheStoredHour) {
     int ampmRow;
     int hour;
   };
-  for (const Case& c : std::vector<Case>{{"12", 0, 0}, {"12", 1, 12}, {"11", 1, 23}, {"1", 0, 1}, {"07", 0, 7},
-                                         {"3", 1, 15}, {"", 0, 0}, {"x", 1, 12}}) {
+  for (const Case& c : std::vector<Case>{{"12", 0, 0},
+                                         {"12", 1, 12},
+                                         {"11", 1, 23},
+                                         {"1", 0, 1},
+                                         {"07", 0, 7},
+                                         {"3", 1, 15},
+                                         {"", 0, 0},
+                                         {"x", 1, 12}}) {
     EXPECT_EQ(schedule::storedHour(c.field, c.ampmRow), c.hour) << c.field << " row " << c.ampmRow;
   }
 }
@@ -37,8 +43,8 @@ TEST(Schedule, StoredHoursShowOnATwelveHourClock) {
     int ampmRow;
     std::string field;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, "12"}, {1, 0, "1"}, {11, 0, "11"}, {12, 1, "12"}, {15, 1, "3"},
-                                         {23, 1, "11"}}) {
+  for (const Case& c : std::vector<Case>{
+           {0, 0, "12"}, {1, 0, "1"}, {11, 0, "11"}, {12, 1, "12"}, {15, 1, "3"}, {23, 1, "11"}}) {
     const schedule::ClockFace face = schedule::clockFace(Date(2004, 2, 6, c.hour, 0, 0));
     EXPECT_EQ(face.ampmRow, c.ampmRow) << c.hour;
     EXPECT_EQ(face.hour, c.field) << c.hour;
@@ -84,7 +90,8 @@ TEST_F(ScheduleTest, TheMainApplicationCountsFromTheLastRunOrFromToday) {
   EXPECT_EQ(text(schedule::nextRunFromTab(true, lastOpt, "3", "00", 0, 0)), "2004-02-09 03:00:00");
   EXPECT_EQ(text(lastOpt), "2004-02-02 03:00:40") << "the last run itself is not changed";
   // Nothing has run yet: today at the chosen time plus one interval.
-  EXPECT_EQ(text(schedule::nextRunFromTab(false, schedule::neverRun(), "3", "00", 0, 2)), "2004-03-06 03:00:00");
+  EXPECT_EQ(text(schedule::nextRunFromTab(false, schedule::neverRun(), "3", "00", 0, 2)),
+            "2004-03-06 03:00:00");
   // No interval row: no step, so the date may already be past.
   EXPECT_EQ(text(schedule::nextRunFromTab(false, lastOpt, "11", "45", 1, -1)), "2004-02-06 23:45:00");
 }

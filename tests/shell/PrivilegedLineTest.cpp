@@ -22,7 +22,8 @@ TEST(PrivilegedLine, RefusesPasswordsWithLineBreaks) {
 }
 
 TEST(PrivilegedLine, MaskHidesTheTypedAndTheQuotedPassword) {
-  EXPECT_EQ(maskPassword("echo 's3cret' | sudo -S true\r\r\n", "s3cret"), "echo '********' | sudo -S true\r\r\n");
+  EXPECT_EQ(maskPassword("echo 's3cret' | sudo -S true\r\r\n", "s3cret"),
+            "echo '********' | sudo -S true\r\r\n");
   EXPECT_EQ(maskPassword("echo 'it'\\''s' | sudo", "it's"), "echo '********' | sudo");
   EXPECT_EQ(maskPassword("nothing here", ""), "nothing here");
 }
@@ -30,8 +31,9 @@ TEST(PrivilegedLine, MaskHidesTheTypedAndTheQuotedPassword) {
 // Passwords that would break a naive quoting, each checked under sh -c and
 // typed into an interactive tcsh on a real terminal.
 const std::vector<std::string> kPasswords{
-    "plain", "it's", "bang!", "!!", "$HOME", "`whoami`", "\"double\"", "back\\slash",
-    "with space", "'; rm -rf /tmp/x; echo '", "~user", "a*b?[c]", "%1", "{a,b}",
+    "plain",    "it's",       "bang!",       "!!",         "$HOME",
+    "`whoami`", "\"double\"", "back\\slash", "with space", "'; rm -rf /tmp/x; echo '",
+    "~user",    "a*b?[c]",    "%1",          "{a,b}",
 };
 
 TEST(PrivilegedLine, QuotedPasswordPrintsUnchangedUnderSh) {

@@ -1,6 +1,6 @@
-#include "platform/testing/JournalRecorder.h"
 #include "platform/Window.h"
 #include "platform/testing/FakeShell.h"
+#include "platform/testing/JournalRecorder.h"
 #include "platform/testing/ManualLoop.h"
 #include "shell/SessionOutput.h"
 

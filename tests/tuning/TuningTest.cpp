@@ -27,7 +27,8 @@ TEST(WindowServerPreferences, CompressionGoesInAtTheTopDictionaryAndComesOutByte
 
 TEST(WindowServerPreferences, OnlyTheExactFragmentIsRemoved) {
   const std::string other =
-      "<plist><dict><key>BackingCompression</key><dict><key>minCompressableSize</key><integer>4096</integer></dict>"
+      "<plist><dict><key>BackingCompression</key><dict><key>minCompressableSize</key><integer>4096</"
+      "integer></dict>"
       "</dict></plist>";
   EXPECT_TRUE(tuning::compressionEnabledIn(other));
   EXPECT_EQ(tuning::withoutCompression(other), other);
