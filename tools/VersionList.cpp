@@ -62,23 +62,6 @@ bool isValidDownload(std::string_view download) {
          download.back() != ':';
 }
 
-// The text an element holds; nullopt when it holds an element.
-std::optional<std::string> textOnly(pugi::xml_node element) {
-  std::string text;
-  for (pugi::xml_node child : element.children()) {
-    switch (child.type()) {
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        text += child.value();
-        break;
-      case pugi::node_element:
-        return std::nullopt;
-      default:
-        break;
-    }
-  }
-  return text;
-}
 
 // The elements inside a container; nullopt when it also holds text.
 std::optional<std::vector<pugi::xml_node>> elementsOnly(pugi::xml_node container) {
@@ -121,7 +104,7 @@ std::string readApp(pugi::xml_node app, std::string& key, Release& release) {
     bool& seen = name == "version" ? sawVersion : sawDownload;
     if (seen) return where + " has a second <" + child.name() + ">";
     seen = true;
-    const std::optional<std::string> text = textOnly(child);
+    const std::optional<std::string> text = xmlplist::textOnly(child);
     if (!text) return where + " has elements inside <" + child.name() + ">";
     const std::string_view value = trimmed(*text);
     if (name == "version") {

@@ -360,24 +360,6 @@ bool elementChildren(pugi::xml_node container, std::vector<pugi::xml_node>& elem
   return true;
 }
 
-// The text of a scalar element; nullopt when it holds elements.
-std::optional<std::string> scalarText(pugi::xml_node element) {
-  std::string text;
-  for (pugi::xml_node child : element.children()) {
-    switch (child.type()) {
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        text += child.value();
-        break;
-      case pugi::node_element:
-        return std::nullopt;
-      default:
-        break;
-    }
-  }
-  return text;
-}
-
 bool isDigits(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text) {
@@ -493,7 +475,7 @@ std::string checkValue(pugi::xml_node element) {
     if (name == "dict" && children.size() % 2 != 0) return "a <dict> has a key without a value";
     return {};
   }
-  const std::optional<std::string> text = scalarText(element);
+  const std::optional<std::string> text = textOnly(element);
   if (name == "key" || name == "string") return text ? "" : named + " holds elements";
   if (name == "true" || name == "false") return text && isXmlWhitespace(*text) ? "" : named + " is not empty";
   bool valid = false;
@@ -548,6 +530,23 @@ class CarriageReturnEscapingWriter : public pugi::xml_writer {
 };
 
 }  // namespace
+
+std::optional<std::string> textOnly(pugi::xml_node element) {
+  std::string text;
+  for (pugi::xml_node child : element.children()) {
+    switch (child.type()) {
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        text += child.value();
+        break;
+      case pugi::node_element:
+        return std::nullopt;
+      default:
+        break;
+    }
+  }
+  return text;
+}
 
 std::string characterProblem(std::string_view text, const std::string& subject) {
   for (std::size_t at = 0; at < text.size();) {
@@ -608,7 +607,7 @@ bool isWhitespaceText(pugi::xml_node node) {
 }
 
 std::string textOf(pugi::xml_node element) {
-  std::optional<std::string> text = scalarText(element);
+  std::optional<std::string> text = textOnly(element);
   assert(text && "a loaded property list has no elements inside scalars");
   return text.value_or("");
 }

@@ -20,6 +20,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ namespace xmlplist {
 
 [[nodiscard]] bool isElementNamed(pugi::xml_node node, std::string_view name);
 [[nodiscard]] bool isWhitespaceText(pugi::xml_node node);
+
+/// The text an element holds (its text and CDATA pieces); nullopt when it
+/// holds an element.
+[[nodiscard]] std::optional<std::string> textOnly(pugi::xml_node element);
 
 /// The text of a <key>, <string> or other scalar value of a loaded document.
 [[nodiscard]] std::string textOf(pugi::xml_node element);
